@@ -1,0 +1,1 @@
+// game.cpp: the game library's anchor; subsystems add their own files.
