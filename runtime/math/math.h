@@ -65,7 +65,7 @@ int Clamp(int value, int low, int high);
 float Clamp01(float value);
 float Lerp(float a, float b, float t);
 float LerpUnclamped(float a, float b, float t);
-float InverseLerp(float a, float b, float value);  // 0 when a == b
+float InverseLerp(float a, float b, float value);  // clamped to [0, 1]; 0 when a == b
 float MoveTowards(float current, float target, float maxDelta);
 float MoveTowardsAngle(float current, float target, float maxDelta);
 float DeltaAngle(float current, float target);  // shortest signed difference in (-180, 180]
@@ -73,11 +73,15 @@ float LerpAngle(float a, float b, float t);
 float Repeat(float t, float length);
 float PingPong(float t, float length);
 float SmoothStep(float from, float to, float t);
+// One step of a critically damped spring towards target: updates velocity and never passes the
+// target; the target is taken as no farther than maxSpeed * smoothTime away, which caps the speed.
+// A deltaTime <= 0 changes nothing.
 float SmoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime,
                  float maxSpeed = kInfinity);
 bool Approximately(float a, float b);
 float Sign(float value);  // 1 for value >= 0, else -1
-int RoundToInt(float value);  // halves to even; saturates at the int range
+// The integer forms saturate at the int range and give 0 for NaN.
+int RoundToInt(float value);  // halves to even
 int FloorToInt(float value);
 int CeilToInt(float value);
 
@@ -113,11 +117,15 @@ Color Lerp(Color a, Color b, float t);
 Quat Identity();
 Quat Euler(float x, float y, float z);
 Quat Euler(Vec3 degrees);
-Vec3 EulerAngles(Quat q);  // each angle in [0, 360)
+// The exact inverse of Euler, each angle in [0, 360). At x = 90 or 270, where y and z turn about
+// the same axis, z reads 0 and y carries the whole turn.
+Vec3 EulerAngles(Quat q);
 Quat AngleAxis(float degrees, Vec3 axis);
 // Rotation whose forward axis points along `forward` and whose up axis lies in the plane of
 // `forward` and `up`. A zero forward gives identity. When forward is parallel to up the result
-// still points its forward axis along `forward` (its up then lies along world back or forward).
+// still points its forward axis along `forward`; its up then lies along world back when forward
+// points up and along world forward when it points down (a pure pitch of -90 or +90 degrees);
+// for any other forward parallel to `up`, world up takes its place.
 Quat LookRotation(Vec3 forward, Vec3 up = Vector3::up);
 Quat FromToRotation(Vec3 from, Vec3 to);
 Quat Slerp(Quat a, Quat b, float t);
