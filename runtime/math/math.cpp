@@ -39,7 +39,7 @@ Vec3 AnyPerpendicular(Vec3 unit) {
 // Degrees in (-360, 360) to a float in [0, 360), with -0 and values rounding up to 360 read as 0.
 float WrapDegrees(double degrees) {
   if (degrees < 0) degrees += 360.0;
-  float wrapped = static_cast<float>(degrees) + 0.0f;
+  float wrapped = static_cast<float>(degrees);
   if (wrapped >= 360.0f || wrapped <= 0.0f) wrapped = 0.0f;
   return wrapped;
 }
@@ -334,19 +334,23 @@ Quat LookRotation(Vec3 forward, Vec3 up) {
   return glm::normalize(glm::quat_cast(glm::mat3(right, trueUp, f)));
 }
 
-// Opposite directions turn 180 degrees about an arbitrary perpendicular axis; a zero input gives
-// identity.
+// Built in double from the half-way direction h (turning a onto h twice turns it onto b), so that
+// nearly opposite directions, whose sum is mostly cancellation, still come out right. Exactly
+// opposite ones turn 180 degrees about an arbitrary perpendicular axis; a zero input gives identity.
 Quat FromToRotation(Vec3 from, Vec3 to) {
-  Vec3 a = Normalized(from);
-  Vec3 b = Normalized(to);
-  if (a == Vector3::zero || b == Vector3::zero) return Identity();
-  float cosine = glm::dot(a, b);
-  if (cosine < -0.999999f) {
-    Vec3 axis = AnyPerpendicular(a);
+  if (Normalized(from) == Vector3::zero || Normalized(to) == Vector3::zero) return Identity();
+  glm::dvec3 a = glm::normalize(glm::dvec3(from));
+  glm::dvec3 b = glm::normalize(glm::dvec3(to));
+  glm::dvec3 sum = a + b;
+  double sumLength = glm::length(sum);
+  if (sumLength < 1e-12) {
+    Vec3 axis = AnyPerpendicular(Vec3(a));
     return Quat(0, axis.x, axis.y, axis.z);
   }
-  Vec3 axis = glm::cross(a, b);
-  return glm::normalize(Quat(1.0f + cosine, axis.x, axis.y, axis.z));
+  glm::dvec3 half = sum / sumLength;
+  glm::dvec3 axis = glm::cross(a, half);
+  return Normalized(Quat(static_cast<float>(glm::dot(a, half)), static_cast<float>(axis.x),
+                         static_cast<float>(axis.y), static_cast<float>(axis.z)));
 }
 
 Quat Slerp(Quat a, Quat b, float t) { return SlerpUnclamped(a, b, Clamp01(t)); }

@@ -160,6 +160,8 @@ TEST(FromToRotationTest, TurnsOneDirectionOntoAnother) {
   const Vec3 pairs[][2] = {
       {{0, 0, 1}, {1, 0, 0}}, {{1, 2, 3}, {-3, 0.5f, 2}}, {{0, 1, 0}, {0, 1, 0}}, {{0, 1, 0}, {0, -2, 0}},
       {{1, 0, 0}, {-1, 0, 0}}, {{0, 0, 1}, {0, 0, -1}},
+      // Nearly opposite directions, where the usual (1 + cos, cross) form loses its precision.
+      {{0, 0, 1}, {0.001f, 0, -1}}, {{1, 1, 0}, {-1, -1.0001f, 0}},
   };
   for (const auto& pair : pairs) {
     Quat q = FromToRotation(pair[0], pair[1]);
