@@ -163,6 +163,18 @@ class Transient {
                                                                                               \
  private:
 
+// For a base class that is never created by itself (no copy by Clone, not registered by name); its
+// message table is defined with MORKEL_DEFINE_MESSAGES.
+#define MORKEL_ABSTRACT_COMPONENT(Type, BaseType)                                          \
+ public:                                                                                  \
+  using Base = BaseType;                                                                  \
+  static constexpr const char* kTypeName = #Type;                                         \
+  const char* TypeName() const override { return kTypeName; }                             \
+  static const ::morkel::MessageTable& StaticMessages();                                  \
+  const ::morkel::MessageTable& Messages() const override { return StaticMessages(); }    \
+                                                                                          \
+ private:
+
 // Inside the class body, after MORKEL_COMPONENT: run this class's steps before (negative) or after
 // (positive) the others. Creation order of a scene follows it.
 #define MORKEL_EXECUTION_ORDER(order) \
