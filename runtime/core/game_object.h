@@ -273,7 +273,10 @@ const RefKind& RefKindOf() {
         if constexpr (std::is_same_v<T, GameObject>) return object;
         else return object ? object->GetComponent<T>() : nullptr;
       },
-      std::is_same_v<T, GameObject> ? "GameObject" : T::kTypeName};
+      [] {
+        if constexpr (std::is_same_v<T, GameObject>) return "GameObject";
+        else return T::kTypeName;
+      }()};
   return kind;
 }
 

@@ -15,10 +15,12 @@ void CollectComponents(GameObject& object, std::vector<Component*>& out) {
   for (const auto& child : object.Children()) CollectComponents(*child, out);
 }
 
+// The components of `object` (whose own flag has just flipped) and of its descendants that follow it:
+// children whose own flag is off stay inactive either way.
 void CollectActiveComponents(GameObject& object, std::vector<Component*>& out) {
-  if (!object.ActiveSelf()) return;
   for (const auto& component : object.Components()) out.push_back(component.get());
-  for (const auto& child : object.Children()) CollectActiveComponents(*child, out);
+  for (const auto& child : object.Children())
+    if (child->ActiveSelf()) CollectActiveComponents(*child, out);
 }
 }  // namespace
 

@@ -34,10 +34,10 @@ class Scheduler;
 class Lifecycle;
 
 struct RuntimeOptions {
-  std::string name;        // prefixes log lines ("host", "client1"); empty for the programs
-  std::string contentDir;  // empty: $MORKEL_CONTENT_DIR, else the source tree's content/
+  std::string name{};      // prefixes log lines ("host", "client1"); empty for the programs
+  std::string contentDir{};  // empty: $MORKEL_CONTENT_DIR, else the source tree's content/
   std::string prefsPath = ":memory:";
-  std::string logPath;     // also write the log to this file
+  std::string logPath{};   // also write the log to this file
   uint32_t randomSeed = 0;  // 0: seeded from the clock
   double fixedDeltaTime = 0.02;
   bool captureLog = false;
