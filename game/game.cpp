@@ -1,1 +1,0 @@
-// game.cpp: the game library's anchor; subsystems add their own files.
