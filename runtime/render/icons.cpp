@@ -29,15 +29,21 @@ float Segment(Vec2 p, Vec2 a, Vec2 b, float width) {
   return glm::length(pa - ba * h) - width;
 }
 
-// A convex polygon with corners in counter-clockwise order.
+// A convex polygon, corners in either order round it.
 float Polygon(Vec2 p, const std::vector<Vec2>& corners) {
+  float area = 0;
+  for (size_t i = 0; i < corners.size(); ++i) {
+    Vec2 a = corners[i], b = corners[(i + 1) % corners.size()];
+    area += a.x * b.y - b.x * a.y;
+  }
+  float outward = area >= 0 ? 1.0f : -1.0f;
   float inside = -kMaxFloat;
   float outside = kMaxFloat;
   bool out = false;
   for (size_t i = 0; i < corners.size(); ++i) {
     Vec2 a = corners[i], b = corners[(i + 1) % corners.size()];
     Vec2 edge = b - a;
-    Vec2 normal = glm::normalize(Vec2(edge.y, -edge.x));
+    Vec2 normal = glm::normalize(Vec2(edge.y, -edge.x)) * outward;
     float side = glm::dot(p - a, normal);
     inside = std::max(inside, side);
     if (side > 0) out = true;
@@ -66,8 +72,8 @@ const std::map<std::string, Shape>& Pictograms() {
          return Union(Circle(p, {0, -0.15f}, 0.3f), Polygon(p, {{-0.27f, -0.05f}, {0.27f, -0.05f}, {0, 0.5f}}));
        }},
       {"bolt", [](Vec2 p) {
-         return Union(Polygon(p, {{-0.3f, 0.0f}, {0.05f, 0.0f}, {0.1f, 0.5f}}),
-                      Polygon(p, {{-0.1f, 0.05f}, {0.3f, 0.05f}, {-0.1f, -0.5f}}));
+         return Union(Polygon(p, {{0.2f, 0.6f}, {-0.35f, -0.08f}, {0.1f, -0.08f}}),
+                      Polygon(p, {{-0.1f, 0.08f}, {0.35f, 0.08f}, {-0.2f, -0.6f}}));
        }},
       {"star", [](Vec2 p) {
          float best = kMaxFloat;
