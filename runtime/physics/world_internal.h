@@ -1,0 +1,287 @@
+// world_internal.h: the Bullet side of a physics world, private to runtime/physics: the world's Bullet
+// objects, one node per collider and per rigid body in the world, and the work that keeps them in line
+// with the components and transforms. Other physics files of the runtime (wheel colliders) build on it.
+//
+// Representation:
+//   - a collider with no body, a trigger, a mesh, a terrain or a controller has its own collision object
+//     (static, or kinematic when it moves with a body or is a controller);
+//   - a rigid body is one btRigidBody whose compound shape holds its box, sphere and capsule colliders,
+//     in the body's frame (the object's pose moved to the centre of mass);
+//   - a collision object's user index says which (kColliderRole, kBodyRole) and its user pointer is the
+//     node; every shape's user pointer is its collider's node, so compound children map back.
+// Colliders and bodies join, leave and change shape through a pending list worked off by Sync(), which
+// runs before every step and query; poses are compared by transform stamp.
+#pragma once
+
+#include "runtime/physics/physics.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace morkel {
+
+namespace physics_detail {
+
+inline btVector3 ToBt(Vec3 v) { return btVector3(v.x, v.y, v.z); }
+inline Vec3 ToVec3(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
+inline btQuaternion ToBt(Quat q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline Quat ToQuat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+inline btTransform ToBt(Vec3 position, Quat rotation) { return btTransform(ToBt(rotation), ToBt(position)); }
+bool IsFinite(float value);
+bool IsFinite(Vec3 value);
+bool IsFinite(Quat value);
+
+// Changes whenever the object is moved under another parent (somewhere up its hierarchy).
+uint64_t HierarchyKey(const GameObject& object);
+
+enum Role : int { kColliderRole = 1, kBodyRole = 2 };
+
+struct BodyNode;
+
+struct ColliderNode {
+  Collider* collider = nullptr;
+  uint64_t sequence = 0;  // order of joining: pair keys and callback order
+  size_t index = 0;       // in the world's collider list
+
+  std::unique_ptr<btCollisionShape> shape;
+  // Storage the shape refers to: triangle arrays of a mesh, samples of a heightfield.
+  std::vector<btScalar> meshVertices;
+  std::vector<int> meshIndices;
+  std::unique_ptr<btTriangleIndexVertexArray> meshArrays;
+  std::vector<float> heights;
+  std::unique_ptr<btCollisionObject> object;  // its own collision object (not a compound part)
+  // Tree trunks of a terrain: one compound object at the terrain's corner.
+  std::unique_ptr<btCompoundShape> treeShape;
+  std::vector<std::unique_ptr<btCollisionShape>> treeParts;
+  std::unique_ptr<btCollisionObject> treeObject;
+
+  BodyNode* body = nullptr;  // the body it belongs to (as a compound part, or following its pose)
+  bool inCompound = false;
+  btTransform localInBody = btTransform::getIdentity();
+  float volume = 0;  // of the shape, for the centre of mass
+  Vec3 centerInObject{0, 0, 0};  // shape centre in the body object's turned frame
+
+  bool pending = false;
+  bool needsShape = true;
+  bool needsResolve = true;
+  bool poseRefused = false;
+  uint64_t syncedStamp = ~uint64_t{0};
+  uint64_t hierarchyKey = 0;
+  Vec3 scale{1, 1, 1};
+  int layer = 0;
+};
+
+struct BodyNode {
+  Rigidbody* rigidbody = nullptr;
+  uint64_t sequence = 0;
+  size_t index = 0;
+
+  std::unique_ptr<btCompoundShape> compound;
+  std::unique_ptr<btRigidBody> body;
+  std::vector<ColliderNode*> members;  // compound parts and followers
+
+  bool inWorld = false;
+  bool kinematic = false;  // as the body was last added to the world
+  bool pending = false;
+  bool massDirty = true;
+  bool aabbDirty = false;
+  bool poseRefused = false;
+  uint64_t syncedStamp = ~uint64_t{0};
+  int layer = 0;
+  Vec3 centerOfMass{0, 0, 0};  // in use, in the object's turned frame
+  std::optional<Vec3> movePosition;
+  std::optional<Quat> moveRotation;
+  btVector3 velocityBeforeStep{0, 0, 0};
+};
+
+// Which colliders a query or a controller move sees.
+struct QueryFilter {
+  uint32_t layerMask = kDefaultQueryMask;
+  bool hitTriggers = false;
+  const GameObject* skipHierarchy = nullptr;  // this object and everything below it
+};
+
+// One contact callback due: `contacts` are as seen from a (normals towards a).
+struct ContactEvent {
+  enum class Phase { Enter, Stay, Exit };
+  Phase phase = Phase::Enter;
+  bool trigger = false;
+  Ref<Collider> a;
+  Ref<Collider> b;
+  std::vector<ContactPoint> contacts;
+  Vec3 velocityA{0, 0, 0};
+  Vec3 velocityB{0, 0, 0};
+  Vec3 impulseOnA{0, 0, 0};
+};
+
+struct SweepResult {
+  bool hit = false;
+  float fraction = 1;
+  Vec3 point{0, 0, 0};
+  Vec3 normal{0, 0, 0};
+  ColliderNode* node = nullptr;
+};
+
+}  // namespace physics_detail
+
+class PhysicsWorldImpl {
+ public:
+  using ColliderNode = physics_detail::ColliderNode;
+  using BodyNode = physics_detail::BodyNode;
+  using QueryFilter = physics_detail::QueryFilter;
+  using SweepResult = physics_detail::SweepResult;
+
+  explicit PhysicsWorldImpl(Runtime& runtime);
+  ~PhysicsWorldImpl();
+  PhysicsWorldImpl(const PhysicsWorldImpl&) = delete;
+  PhysicsWorldImpl& operator=(const PhysicsWorldImpl&) = delete;
+
+  // The world of the component's runtime: Find gives nullptr when there is none yet, Of makes it (and
+  // gives nullptr only for an object outside any runtime).
+  static PhysicsWorldImpl* Find(const Component& component);
+  static PhysicsWorldImpl* Of(const Component& component);
+
+  Runtime& GetRuntime() { return runtime_; }
+  btDiscreteDynamicsWorld& World() { return world_; }
+  static ColliderNode* NodeOf(const Collider& collider) { return *collider.node_; }
+  static BodyNode* NodeOf(const Rigidbody& body) { return *body.node_; }
+
+  // ---- components joining, leaving and changing (world_nodes.cpp) ----
+  void Add(Collider& collider);
+  void Remove(Collider& collider);
+  void ShapeChanged(Collider& collider);
+  void MaterialChanged(Collider& collider);
+  void Add(Rigidbody& body);
+  void Remove(Rigidbody& body);
+  void BodyChanged(Rigidbody& body);  // mass, kinematic flag, constraints, drag, gravity, centre of mass
+  Bounds BoundsOf(const ColliderNode& node) const;
+  // The frame of the body in the world: its object's pose moved to the centre of mass.
+  btTransform BodyFrame(const BodyNode& node) const;
+  // Brings a body's mass, inertia, drag and flags up to date now.
+  void UpdateBody(BodyNode& node);
+
+  // ---- settings ----
+  Vec3 Gravity() const;
+  void SetGravity(Vec3 gravity);
+  void IgnoreLayerCollision(int layerA, int layerB, bool ignore);
+  bool LayersCollide(int layerA, int layerB) const { return (layerMasks_[layerA] >> layerB) & 1u; }
+  uint32_t CollidingLayers(int layer) const { return layerMasks_[layer]; }
+  bool QueriesHitTriggers() const { return queriesHitTriggers_; }
+  void SetQueriesHitTriggers(bool hit) { queriesHitTriggers_ = hit; }
+  size_t ColliderCount() const { return colliders_.size(); }
+  size_t BodyCount() const { return bodies_.size(); }
+
+  // ---- keeping up with the transforms (world_sync.cpp) ----
+  void Sync();
+  // Moves a collider's own collision object to its transform's pose at once (controller moves).
+  void PlaceNow(ColliderNode& node);
+
+  // ---- stepping and contacts (world_step.cpp, contacts.cpp) ----
+  void Step(float deltaTime);
+
+  // ---- queries (queries.cpp) ----
+  QueryFilter MakeFilter(uint32_t layerMask, QueryTriggerInteraction triggers) const;
+  // The collider behind a collision object and (for a body) the index of its compound part.
+  ColliderNode* ColliderOf(const btCollisionObject* object, int partIndex) const;
+  bool Accepts(const ColliderNode& node, const QueryFilter& filter) const;
+  bool MayAccept(const btCollisionObject* object, const QueryFilter& filter) const;
+  // How far from `origin` a query needs to reach: maxDistance, or less where that leaves everything behind.
+  float ReachInWorld(Vec3 origin, float maxDistance) const;
+  // `direction` is a unit vector; the ray ends at maxDistance or where it leaves the world's bounds.
+  bool RayClosest(Vec3 origin, Vec3 direction, float maxDistance, const QueryFilter& filter, RaycastHit& hit);
+  std::vector<RaycastHit> RayAll(Vec3 origin, Vec3 direction, float maxDistance, const QueryFilter& filter);
+  // Colliders overlapping `shape` at `pose` (touching counts); at most one when firstOnly.
+  std::vector<ColliderNode*> Overlap(btConvexShape& shape, const btTransform& pose, const QueryFilter& filter,
+                                     bool firstOnly);
+  // The nearest collider met sweeping `shape` (turned by `rotation`) from `from` to `to`. Touches where
+  // the motion leaves or slides along the surface are not hits; neither are overlaps at the start when
+  // skipStartOverlaps is set.
+  SweepResult Sweep(const btConvexShape& shape, Quat rotation, Vec3 from, Vec3 to, const QueryFilter& filter,
+                    bool skipStartOverlaps);
+  void FillHit(RaycastHit& hit, ColliderNode& node, Vec3 point, Vec3 normal, float distance, int triangle) const;
+
+  // ---- the character controller's move (character_mover.cpp) ----
+  // Moves the controller's transform; `touches` gets every contact of the move in order.
+  CollisionFlags MoveController(CharacterController& controller, Vec3 offset, std::vector<ControllerColliderHit>& touches);
+
+ private:
+  friend struct PairFilter;
+  struct PairFilter : btOverlapFilterCallback {
+    PhysicsWorldImpl* world = nullptr;
+    bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override;
+  };
+
+  // world_nodes.cpp
+  void MarkPending(ColliderNode& node);
+  void MarkPending(BodyNode& node);
+  void ResolveSubtree(GameObject& root);
+  void Resolve(ColliderNode& node);
+  void Detach(ColliderNode& node);
+  void Attach(ColliderNode& node, BodyNode* body);
+  void AddStandalone(ColliderNode& node);
+  void RemoveStandalone(ColliderNode& node);
+  void RefreshProxy(btCollisionObject& object);
+  BodyNode* OwnerBodyOf(const Collider& collider) const;
+  void AddBodyToWorld(BodyNode& node);
+  void RemoveBodyFromWorld(BodyNode& node);
+  void ComputeMassProperties(BodyNode& node, btVector3& inertia);
+  void RebaseParts(BodyNode& node);
+  // shapes.cpp
+  bool BuildShape(ColliderNode& node);
+  bool Reject(const Collider& collider, const char* what);  // logs; false
+  void BuildTrees(ColliderNode& node);
+  // world_sync.cpp
+  bool TransformsChangedSinceLastLook();
+  void SyncBody(BodyNode& node);
+  void SyncCollider(ColliderNode& node);
+  btTransform ColliderPose(const ColliderNode& node) const;
+  void PollLayers();
+  void WriteBack();
+  bool ShouldPair(const btCollisionObject& a, const btCollisionObject& b) const;
+  // contacts.cpp
+  void GatherContacts();
+  void EndPairsOf(ColliderNode& node);
+  void DeliverContacts();
+
+  Runtime& runtime_;
+  Runtime::HookId stepHook_ = 0;
+  btDefaultCollisionConfiguration configuration_;
+  btCollisionDispatcher dispatcher_{&configuration_};
+  btDbvtBroadphase broadphase_;
+  btSequentialImpulseConstraintSolver solver_;
+  btDiscreteDynamicsWorld world_{&dispatcher_, &broadphase_, &solver_, &configuration_};
+  PairFilter pairFilter_;
+
+  std::vector<std::unique_ptr<ColliderNode>> colliders_;
+  std::vector<std::unique_ptr<BodyNode>> bodies_;
+  std::vector<ColliderNode*> pendingColliders_;
+  std::vector<BodyNode*> pendingBodies_;
+  uint64_t nextSequence_ = 1;
+  uint32_t layerMasks_[kLayerCount];
+  bool queriesHitTriggers_ = false;
+  bool layerMatrixChanged_ = false;
+  float dampingStep_ = 0;  // the step the bodies' damping was computed for
+
+  // Transform change detection: a private transform touched at every look; its stamp moves by exactly
+  // one between two looks when no other pose changed in between.
+  std::unique_ptr<GameObject> probe_;
+  uint64_t probeStamp_ = 0;
+
+  // Contacts: the touching pairs of the last step, keyed by the two colliders' sequences (lower first).
+  using ContactEvent = physics_detail::ContactEvent;
+  struct Pair {
+    ColliderNode* a = nullptr;
+    ColliderNode* b = nullptr;
+    bool trigger = false;
+  };
+  std::map<std::pair<uint64_t, uint64_t>, Pair> pairs_;
+  std::vector<ContactEvent> events_;
+  std::vector<ContactEvent> pendingExits_;
+};
+
+}  // namespace morkel
