@@ -1,0 +1,121 @@
+// relay_service.h: the matchmaking relay: creates, lists and joins matches, and relays an online
+// match's traffic between its host and each of its clients. One thread; Poll() does a round of work.
+//
+// Relaying: for each joined client the relay opens two UDP sockets, one the client talks to and one
+// it uses towards the host's game port, so both ends run plain ENet and the host sees every client
+// as its own peer. A path forwards only from the client's address that joined and only to a host that
+// registered; nothing is sent to an address before it has sent to the relay first.
+#pragma once
+
+#include "apps/morkel-relay/password.h"
+#include "runtime/core/log.h"
+#include "runtime/net/transport.h"
+#include "runtime/relay/relay_protocol.h"
+
+#include <netinet/in.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace morkel::relay {
+
+struct RelaySettings {
+  std::string bindAddress = "0.0.0.0";
+  uint16_t port = kDefaultRelayPort;  // 0: any free port
+  std::string publicAddress{};        // given to clients in match infos; empty: the bind address
+                                      // (127.0.0.1 when bound to every address)
+  size_t maxMatches = 256;
+  size_t maxNameLength = 64;
+  size_t maxPasswordLength = 128;
+  uint32_t maxMatchSize = 64;
+  double requestsPerSecond = 20;      // per control connection, with bursts of twice as many
+  double heartbeatTimeout = 15;       // a match whose host is silent this long ends
+  double pathIdleTimeout = 120;       // a client path with no traffic this long closes
+  int pbkdf2Iterations = 60000;
+  size_t maxControlPeers = 4000;  // ENet allows at most 4095
+};
+
+struct RelayCounters {
+  uint64_t forwardedDatagrams = 0;
+  uint64_t forwardedBytes = 0;
+  uint64_t refusedRequests = 0;
+};
+
+class RelayService {
+ public:
+  RelayService(RelaySettings settings, Log& log);
+  ~RelayService();
+  RelayService(const RelayService&) = delete;
+  RelayService& operator=(const RelayService&) = delete;
+
+  // Binds the control port; false (logged) when it cannot.
+  bool Start();
+  uint16_t Port() const;
+  // One round: control messages, relayed datagrams (waiting up to `waitMilliseconds` for them), expiry.
+  void Poll(double now, int waitMilliseconds);
+  size_t MatchCount() const { return matches_.size(); }
+  size_t PathCount() const;
+  const RelayCounters& Counters() const { return counters_; }
+
+ private:
+  struct Path {
+    int clientSocket = -1;  // the client sends here
+    int hostSocket = -1;    // towards the host's game port
+    uint16_t clientPort = 0;
+    std::string joinerIp;
+    std::optional<sockaddr_in> client;
+    double lastActivity = 0;
+  };
+  struct Match {
+    uint32_t id = 0;
+    std::string name;
+    uint32_t maxSize = 0;
+    bool advertise = true;
+    std::optional<PasswordHash> password;
+    PeerId host = 0;
+    std::string hostIp;
+    uint16_t hostGamePort = 0;
+    double lastHeartbeat = 0;
+    std::vector<std::unique_ptr<Path>> paths;
+    int32_t CurrentSize() const { return 1 + static_cast<int32_t>(paths.size()); }
+  };
+  struct Peer {
+    std::string ip;
+    double tokens = 0;
+    double lastRefill = 0;
+  };
+
+  void HandleControl(const TransportEvent& event, double now);
+  void HandleRequest(PeerId peer, std::span<const uint8_t> data, double now);
+  bool TakeToken(Peer& peer, double now);
+  void Refuse(PeerId peer, const Header& request, const std::string& reason);
+  void Send(PeerId peer, MessageType type, uint32_t requestId, const NetWriter& body);
+
+  void OnCreate(PeerId peer, uint32_t requestId, NetReader& reader, double now);
+  void OnList(PeerId peer, uint32_t requestId, NetReader& reader);
+  void OnJoin(PeerId peer, uint32_t requestId, NetReader& reader, double now);
+  void OnRegister(PeerId peer, uint32_t requestId, NetReader& reader, double now);
+  void OnHeartbeat(PeerId peer, NetReader& reader, double now);
+  void OnDrop(PeerId peer, NetReader& reader);
+
+  void Forward(double now, int waitMilliseconds);
+  void Expire(double now);
+  void EndMatch(uint32_t id, const char* why);
+  std::unique_ptr<Path> OpenPath(const std::string& joinerIp, double now);
+  static void ClosePath(Path& path);
+  Match* FindMatch(uint32_t id);
+
+  RelaySettings settings_;
+  Log& log_;
+  std::unique_ptr<Transport> control_;
+  std::map<PeerId, Peer> peers_;
+  std::map<uint32_t, Match> matches_;
+  uint32_t nextMatchId_ = 1;
+  RelayCounters counters_;
+  std::vector<uint8_t> buffer_;
+};
+
+}  // namespace morkel::relay
