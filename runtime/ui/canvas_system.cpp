@@ -1,0 +1,331 @@
+// canvas_system.cpp: the canvas system: root canvases in drawing order, layout, the walk that draws
+// and hit-tests graphics, and the pointer's event sequence (hover, press, drag, release, selection).
+#include "runtime/core/lifecycle.h"
+#include "runtime/input/input.h"
+#include "runtime/ui/canvas.h"
+#include "runtime/ui/canvas_internal.h"
+#include "runtime/ui/gui.h"
+#include "runtime/ui/ui_events.h"
+#include "runtime/ui/ui_platform.h"
+
+#include <algorithm>
+
+namespace morkel {
+namespace {
+
+constexpr double kDoubleClickSeconds = 0.3;
+
+// Visits the graphics under `object` in drawing order with the alpha and hit-test switch of the canvas
+// groups above them.
+template <class Visit>
+void Walk(GameObject& object, float alpha, bool raycasts, bool isRoot, Visit&& visit) {
+  if (!object.ActiveSelf()) return;
+  for (CanvasGroup* group : object.GetComponents<CanvasGroup>()) {
+    if (!group->Enabled()) continue;
+    if (group->IgnoreParentGroups()) {
+      alpha = 1;
+      raycasts = true;
+    }
+    alpha *= group->Alpha();
+    raycasts = raycasts && group->BlocksRaycasts();
+  }
+  if (!isRoot)
+    if (Canvas* nested = object.GetComponent<Canvas>(); nested && !nested->Enabled()) return;
+  for (Graphic* graphic : object.GetComponents<Graphic>())
+    if (graphic->Enabled()) visit(*graphic, alpha, raycasts);
+  for (const auto& child : object.Children()) Walk(*child, alpha, raycasts, false, visit);
+}
+
+void LayoutTree(GameObject& object) {
+  if (!object.ActiveSelf()) return;
+  if (RectTransform* rect = object.GetComponent<RectTransform>()) rect->Apply();
+  for (const auto& child : object.Children()) LayoutTree(*child);
+}
+
+// Whether `component` takes the event named by `hook` ("OnPointerDown" -> "PointerDown"): an event
+// trigger only for the events it lists.
+bool Accepts(Component& component, std::string_view hook) {
+  if (auto* trigger = dynamic_cast<EventTrigger*>(&component)) return trigger->Handles(hook.substr(2));
+  return true;
+}
+
+template <class Handler>
+bool HasHandler(GameObject& object, std::string_view hook) {
+  for (const auto& component : object.Components())
+    if (dynamic_cast<Handler*>(component.get()) && component->IsActiveAndEnabled() && Accepts(*component, hook)) return true;
+  return false;
+}
+
+// The first object from `object` upwards with an enabled handler of that kind.
+template <class Handler>
+GameObject* HandlerOf(GameObject* object, std::string_view hook) {
+  for (; object; object = object->Parent())
+    if (object->ActiveInHierarchy() && HasHandler<Handler>(*object, hook)) return object;
+  return nullptr;
+}
+
+// Calls `call` on every enabled handler of that kind on `object`; false when there was none.
+template <class Handler, class Call>
+bool Execute(Runtime& runtime, GameObject* object, const char* hook, Call&& call) {
+  if (!object || !object->ActiveInHierarchy()) return false;
+  std::vector<Component*> components;
+  for (const auto& component : object->Components()) components.push_back(component.get());
+  bool handled = false;
+  for (Component* component : components) {
+    auto* handler = dynamic_cast<Handler*>(component);
+    if (!handler || !component->IsActiveAndEnabled() || !Accepts(*component, hook)) continue;
+    handled = true;
+    runtime.GetLifecycle().Call(*component, hook, [&] { call(*handler); });
+  }
+  return handled;
+}
+
+// Pointer events, by handler kind.
+#define MORKEL_POINTER_EVENT(Handler, Method)                                                  \
+  bool Send##Method(Runtime& runtime, GameObject* object, PointerEventData& data) {           \
+    return Execute<Handler>(runtime, object, #Method, [&](Handler& h) { h.Method(data); });  \
+  }
+MORKEL_POINTER_EVENT(IPointerEnterHandler, OnPointerEnter)
+MORKEL_POINTER_EVENT(IPointerExitHandler, OnPointerExit)
+MORKEL_POINTER_EVENT(IPointerDownHandler, OnPointerDown)
+MORKEL_POINTER_EVENT(IPointerUpHandler, OnPointerUp)
+MORKEL_POINTER_EVENT(IPointerClickHandler, OnPointerClick)
+MORKEL_POINTER_EVENT(IInitializePotentialDragHandler, OnInitializePotentialDrag)
+MORKEL_POINTER_EVENT(IBeginDragHandler, OnBeginDrag)
+MORKEL_POINTER_EVENT(IDragHandler, OnDrag)
+MORKEL_POINTER_EVENT(IEndDragHandler, OnEndDrag)
+MORKEL_POINTER_EVENT(IDropHandler, OnDrop)
+#undef MORKEL_POINTER_EVENT
+
+}  // namespace
+
+CanvasSystem::CanvasSystem(Runtime& runtime) : runtime_(runtime), pointer_(std::make_unique<PointerEventData>()) {
+  runtime.Service<Gui>();  // its Gui phase hook lays the canvases out and draws them
+  hook_ = runtime.AddPhaseHook(FramePhase::AfterInput, [this] { ProcessPointer(); });
+}
+
+CanvasSystem::~CanvasSystem() { runtime_.RemovePhaseHook(hook_); }
+
+void CanvasSystem::Register(Canvas& canvas) {
+  for (const Ref<Canvas>& known : canvases_)
+    if (known.Get() == &canvas) return;
+  canvases_.emplace_back(canvas);
+  // Placed at once, so that widgets made before the next frame already sit where they show.
+  if (canvas.IsRootCanvas()) PlaceRoot(canvas);
+}
+
+void CanvasSystem::Unregister(Canvas& canvas) {
+  std::erase_if(canvases_, [&](const Ref<Canvas>& known) { return !known || known.Get() == &canvas; });
+}
+
+std::vector<Canvas*> CanvasSystem::RootCanvases() const {
+  std::vector<Canvas*> roots;
+  for (const Ref<Canvas>& ref : canvases_) {
+    Canvas* canvas = ref.Get();
+    if (canvas && canvas->IsActiveAndEnabled() && canvas->IsRootCanvas()) roots.push_back(canvas);
+  }
+  std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->SortOrder() < b->SortOrder(); });
+  return roots;
+}
+
+void CanvasSystem::PlaceRoot(Canvas& canvas) {
+  UiScreen screen = UiScreenSize(runtime_);
+  float scale = canvas.EffectiveScale();
+  Transform& transform = canvas.GetTransform();
+  Vec3 centre{static_cast<float>(screen.width) * 0.5f, static_cast<float>(screen.height) * 0.5f, 0};
+  if (transform.Position() != centre) transform.SetPosition(centre);
+  if (transform.Rotation() != Identity()) transform.SetRotation(Identity());
+  Vec3 scaled{scale, scale, 1};
+  if (transform.LocalScale() != scaled) transform.SetLocalScale(scaled);
+  RectTransform* rect = canvas.GetComponent<RectTransform>();
+  if (rect && rect->Pivot() != Vec2{0.5f, 0.5f}) rect->SetPivot({0.5f, 0.5f});
+}
+
+void CanvasSystem::LayoutAll() {
+  for (Canvas* canvas : RootCanvases()) {
+    PlaceRoot(*canvas);
+    for (const auto& child : canvas->GetGameObject().Children()) LayoutTree(*child);
+  }
+}
+
+std::vector<RaycastResult> CanvasSystem::RaycastAll(Vec2 screenPoint) {
+  std::vector<RaycastResult> results;
+  std::vector<Canvas*> roots = RootCanvases();
+  for (auto it = roots.rbegin(); it != roots.rend(); ++it) {
+    Canvas* canvas = *it;
+    std::vector<RaycastResult> hits;
+    int depth = 0;
+    Walk(canvas->GetGameObject(), 1, true, true, [&](Graphic& graphic, float, bool raycasts) {
+      ++depth;
+      if (!raycasts || !graphic.RaycastTarget() || !graphic.Contains(screenPoint)) return;
+      RaycastResult hit;
+      hit.gameObject = &graphic.GetGameObject();
+      hit.graphic = &graphic;
+      hit.screenPosition = screenPoint;
+      RectTransformUtility::ScreenPointToWorldPointInRectangle(graphic.GetRectTransform(), screenPoint, nullptr,
+                                                               hit.worldPosition);
+      hit.sortingOrder = canvas->SortOrder();
+      hit.depth = depth;
+      hits.push_back(std::move(hit));
+    });
+    results.insert(results.end(), hits.rbegin(), hits.rend());
+  }
+  return results;
+}
+
+bool CanvasSystem::IsPointerOverGameObject() const { return overUi_; }
+
+void CanvasSystem::SetSelected(GameObject* object) {
+  GameObject* previous = selected_.Get();
+  if (previous == object) return;
+  selected_ = object;
+  Execute<IDeselectHandler>(runtime_, previous, "OnDeselect", [](IDeselectHandler& h) { h.OnDeselect(); });
+  Execute<ISelectHandler>(runtime_, object, "OnSelect", [](ISelectHandler& h) { h.OnSelect(); });
+}
+
+void CanvasSystem::PrepareFrame(bool drawing, DrawList& out) {
+  LayoutAll();
+  if (!drawing) return;
+  UiScreen screen = UiScreenSize(runtime_);
+  for (Canvas* canvas : RootCanvases()) {
+    Walk(canvas->GetGameObject(), 1, true, true, [&](Graphic& graphic, float alpha, bool) {
+      if (alpha <= 0) return;
+      CanvasDrawContext context{out, alpha, static_cast<float>(screen.height), runtime_.GetClock().time};
+      runtime_.GetLifecycle().Call(graphic, "Draw", [&] { graphic.Draw(context); });
+    });
+  }
+}
+
+// ---------------- the pointer ----------------
+
+void CanvasSystem::ProcessPointer() {
+  Input& input = runtime_.GetInput();
+  LayoutAll();
+  PointerEventData& pointer = *pointer_;
+  Vec2 position = input.MousePosition();
+  pointer.delta = position - pointer.position;
+  pointer.position = position;
+  pointer.used = false;
+  if (input.CursorLocked()) {
+    if (pressed_) CancelPress();
+    UpdateHover(nullptr);
+    pointer.pointerCurrentRaycast = {};
+    overUi_ = false;
+    return;
+  }
+  std::vector<RaycastResult> hits = RaycastAll(position);
+  RaycastResult hit = hits.empty() ? RaycastResult{} : hits.front();
+  pointer.pointerCurrentRaycast = hit;
+  overUi_ = hit.IsValid();
+  bool down = input.GetMouseButtonDown(0);
+  bool up = input.GetMouseButtonUp(0);
+  if (down) {
+    if (pressed_) Release(hit);
+    Press(hit);
+  }
+  UpdateHover(hit.gameObject.Get());
+  if (pressed_) Drag();
+  if (pressed_ && (up || !input.GetMouseButton(0))) Release(hit);
+}
+
+void CanvasSystem::Press(const RaycastResult& hit) {
+  PointerEventData& pointer = *pointer_;
+  GameObject* target = hit.gameObject.Get();
+  pointer.eligibleForClick = true;
+  pointer.delta = {0, 0};
+  pointer.dragging = false;
+  pointer.useDragThreshold = true;
+  pointer.pressPosition = pointer.position;
+  pointer.pointerPressRaycast = hit;
+  pointer.pressEventCamera = nullptr;
+  SetSelected(HandlerOf<ISelectHandler>(target, "OnSelect"));
+  UpdateHover(target);
+
+  GameObject* downHandler = HandlerOf<IPointerDownHandler>(target, "OnPointerDown");
+  SendOnPointerDown(runtime_, downHandler, pointer);
+  GameObject* press = downHandler ? downHandler : HandlerOf<IPointerClickHandler>(target, "OnPointerClick");
+  double now = runtime_.GetClock().time;
+  bool repeat = press && lastPress_.Get() == press && now - pointer.clickTime < kDoubleClickSeconds;
+  pointer.clickCount = repeat ? pointer.clickCount + 1 : 1;
+  pointer.clickTime = now;
+  lastPress_ = press;
+  pointer.pointerPress = press;
+  pointer.rawPointerPress = target;
+  pointer.pointerDrag = HandlerOf<IDragHandler>(target, "OnDrag");
+  SendOnInitializePotentialDrag(runtime_, pointer.pointerDrag.Get(), pointer);
+  pressed_ = true;
+}
+
+void CanvasSystem::Drag() {
+  PointerEventData& pointer = *pointer_;
+  GameObject* dragged = pointer.pointerDrag.Get();
+  if (!dragged) return;
+  bool moving = pointer.delta.x != 0 || pointer.delta.y != 0;
+  if (!pointer.dragging) {
+    bool past = !pointer.useDragThreshold || Magnitude(pointer.position - pointer.pressPosition) >= kDragThreshold;
+    if (!moving || !past) return;
+    SendOnBeginDrag(runtime_, dragged, pointer);
+    pointer.dragging = true;
+  }
+  // A drag of another object than the pressed one ends that press without a click.
+  if (pointer.pointerPress && pointer.pointerPress.Get() != dragged) {
+    SendOnPointerUp(runtime_, pointer.pointerPress.Get(), pointer);
+    pointer.eligibleForClick = false;
+    pointer.pointerPress = nullptr;
+    pointer.rawPointerPress = nullptr;
+  }
+  if (moving) SendOnDrag(runtime_, dragged, pointer);
+}
+
+void CanvasSystem::Release(const RaycastResult& hit) {
+  PointerEventData& pointer = *pointer_;
+  GameObject* target = hit.gameObject.Get();
+  pointer.pointerCurrentRaycast = hit;
+  SendOnPointerUp(runtime_, pointer.pointerPress.Get(), pointer);
+  GameObject* clickHandler = HandlerOf<IPointerClickHandler>(target, "OnPointerClick");
+  if (pointer.pointerPress && pointer.pointerPress.Get() == clickHandler && pointer.eligibleForClick)
+    SendOnPointerClick(runtime_, clickHandler, pointer);
+  else if (pointer.dragging && pointer.pointerDrag)
+    SendOnDrop(runtime_, HandlerOf<IDropHandler>(target, "OnDrop"), pointer);
+  if (pointer.dragging && pointer.pointerDrag) SendOnEndDrag(runtime_, pointer.pointerDrag.Get(), pointer);
+  pointer.eligibleForClick = false;
+  pointer.pointerPress = nullptr;
+  pointer.rawPointerPress = nullptr;
+  pointer.dragging = false;
+  pointer.pointerDrag = nullptr;
+  pressed_ = false;
+  UpdateHover(target);
+}
+
+void CanvasSystem::CancelPress() {
+  PointerEventData& pointer = *pointer_;
+  SendOnPointerUp(runtime_, pointer.pointerPress.Get(), pointer);
+  if (pointer.dragging && pointer.pointerDrag) SendOnEndDrag(runtime_, pointer.pointerDrag.Get(), pointer);
+  pointer.eligibleForClick = false;
+  pointer.pointerPress = nullptr;
+  pointer.rawPointerPress = nullptr;
+  pointer.dragging = false;
+  pointer.pointerDrag = nullptr;
+  pressed_ = false;
+}
+
+void CanvasSystem::UpdateHover(GameObject* target) {
+  PointerEventData& pointer = *pointer_;
+  std::vector<GameObject*> chain;
+  for (GameObject* object = target; object; object = object->Parent()) chain.push_back(object);
+  std::vector<Ref<GameObject>> previous = std::move(hovered_);
+  hovered_.clear();
+  for (const Ref<GameObject>& ref : previous) {
+    GameObject* object = ref.Get();
+    if (object && std::find(chain.begin(), chain.end(), object) == chain.end())
+      SendOnPointerExit(runtime_, object, pointer);
+  }
+  pointer.pointerEnter = target;
+  for (GameObject* object : chain) {
+    bool known = std::any_of(previous.begin(), previous.end(), [&](const Ref<GameObject>& ref) { return ref.Get() == object; });
+    if (!known) SendOnPointerEnter(runtime_, object, pointer);
+    hovered_.emplace_back(object);
+  }
+}
+
+}  // namespace morkel
