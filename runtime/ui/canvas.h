@@ -51,7 +51,7 @@ enum class RectAxis { Horizontal, Vertical };
 class RectTransform : public Component {
   MORKEL_COMPONENT(RectTransform, Component)
  public:
-  // Fields "AnchorMin", "AnchorMax", "Pivot", "AnchoredPosition", "SizeDelta".
+  // Fields "anchorMin", "anchorMax", "pivot", "anchoredPosition", "sizeDelta".
   Vec2 AnchorMin() const { return anchorMin_; }
   Vec2 AnchorMax() const { return anchorMax_; }
   Vec2 Pivot() const { return pivot_; }
@@ -106,7 +106,7 @@ class RectTransform : public Component {
 class Canvas : public Component {
   MORKEL_COMPONENT(Canvas, Component)
  public:
-  // Fields "SortOrder", "ScaleWithScreenSize", "ReferenceResolution", "MatchWidthOrHeight", "ScaleFactor".
+  // Fields "sortOrder", "scaleWithScreenSize", "referenceResolution", "matchWidthOrHeight", "scaleFactor".
   int SortOrder() const { return sortOrder_; }
   void SetSortOrder(int order) { sortOrder_ = order; }
   // With ScaleWithScreenSize, canvas units scale so that the reference resolution fills the screen,
@@ -132,8 +132,8 @@ class Canvas : public Component {
   float scaleFactor_ = 1;
 };
 
-// Fades, disables or hides from hit testing a whole subtree. Fields "Alpha", "Interactable",
-// "BlocksRaycasts", "IgnoreParentGroups".
+// Fades, disables or hides from hit testing a whole subtree. Fields "alpha", "interactable",
+// "blocksRaycasts", "ignoreParentGroups".
 class CanvasGroup : public Component {
   MORKEL_COMPONENT(CanvasGroup, Component)
  public:
@@ -158,7 +158,7 @@ class CanvasGroup : public Component {
   bool ignoreParentGroups_ = false;
 };
 
-// A drawn rectangle. Fields "Color", "RaycastTarget".
+// A drawn rectangle. Fields "color", "raycastTarget".
 class Graphic : public Component {
   MORKEL_ABSTRACT_COMPONENT(Graphic, Component)
  public:
@@ -186,9 +186,9 @@ class Graphic : public Component {
 enum class ImageType { Simple = 0, Filled = 1 };
 enum class FillMethod { Horizontal = 0, Vertical = 1 };
 
-// A sprite (or a plain colour without one). Fields "Sprite" (a texture file, or "icon:<pictogram>:#RRGGBB"
-// for a generated pictogram tile), "Type", "FillMethod", "FillOrigin" (0 = left/bottom, 1 = right/top),
-// "FillAmount" (0..1), "PreserveAspect".
+// A sprite (or a plain colour without one). Fields "sprite" (a texture file, or "icon:<pictogram>:#RRGGBB"
+// for a generated pictogram tile), "type" ("simple" or "filled"), "fillMethod" ("horizontal" or
+// "vertical"), "fillOrigin" (0 = left/bottom, 1 = right/top), "fillAmount" (0..1), "preserveAspect".
 class Image : public Graphic {
   MORKEL_COMPONENT(Image, Graphic)
  public:
@@ -217,7 +217,7 @@ class Image : public Graphic {
   bool preserveAspect_ = false;
 };
 
-// A texture with a UV rectangle. Fields "Texture" (as Image's "Sprite"), "UVRect" [x, y, width, height].
+// A texture with a UV rectangle. Fields "texture" (as Image's "sprite"), "uvRect" [x, y, width, height].
 class RawImage : public Graphic {
   MORKEL_COMPONENT(RawImage, Graphic)
  public:
@@ -236,8 +236,9 @@ class RawImage : public Graphic {
   Vec4 uvRect_{0, 0, 1, 1};
 };
 
-// Text in the rectangle, with rich-text markup. Fields "Text", "FontSize", "FontStyle", "Alignment",
-// "RichText", "WordWrap", "LineSpacing". The font size is in canvas units (scaled with the canvas).
+// Text in the rectangle, with rich-text markup. Fields "text", "fontSize", "fontStyle", "alignment",
+// "richText", "wordWrap", "lineSpacing" (alignment and font style names as in gui.h). The font size is
+// in canvas units (scaled with the canvas).
 class Text : public Graphic {
   MORKEL_COMPONENT(Text, Graphic)
  public:

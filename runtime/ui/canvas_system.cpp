@@ -9,6 +9,8 @@
 #include "runtime/ui/ui_platform.h"
 
 #include <algorithm>
+#include <cctype>
+#include <string>
 
 namespace morkel {
 namespace {
@@ -42,11 +44,14 @@ void LayoutTree(GameObject& object) {
   for (const auto& child : object.Children()) LayoutTree(*child);
 }
 
-// Whether `component` takes the event named by `hook` ("OnPointerDown" -> "PointerDown"): an event
+// Whether `component` takes the event named by `hook` ("OnPointerDown" for "pointerDown"): an event
 // trigger only for the events it lists.
 bool Accepts(Component& component, std::string_view hook) {
-  if (auto* trigger = dynamic_cast<EventTrigger*>(&component)) return trigger->Handles(hook.substr(2));
-  return true;
+  auto* trigger = dynamic_cast<EventTrigger*>(&component);
+  if (!trigger) return true;
+  std::string event(hook.substr(2));
+  if (!event.empty()) event[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(event[0])));
+  return trigger->Handles(event);
 }
 
 template <class Handler>

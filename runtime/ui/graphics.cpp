@@ -1,5 +1,6 @@
 // graphics.cpp: the canvas graphics: images (plain, sprite, filled), raw images and texts.
 #include "runtime/core/registry.h"
+#include "runtime/ui/ui_fields.h"
 #include "runtime/render/texture.h"
 #include "runtime/ui/canvas.h"
 #include "runtime/ui/canvas_internal.h"
@@ -11,6 +12,8 @@ namespace morkel {
 namespace {
 
 constexpr Color kCaretColor{1.0f, 0.6f, 0.0f, 1.0f};
+constexpr std::array<const char*, 2> kImageTypeNames{"simple", "filled"};
+constexpr std::array<const char*, 2> kFillMethodNames{"horizontal", "vertical"};
 
 Color Faded(Color color, float alpha) { return WithAlpha(color, color.a * alpha); }
 
@@ -33,8 +36,8 @@ void Graphic::Awake() {
 
 void Graphic::VisitFields(FieldVisitor& v) {
   Base::VisitFields(v);
-  v.Field("Color", color_);
-  v.Field("RaycastTarget", raycastTarget_);
+  v.Field("color", color_);
+  v.Field("raycastTarget", raycastTarget_);
 }
 
 MORKEL_DEFINE_MESSAGES(Graphic);
@@ -97,13 +100,13 @@ void Image::Draw(CanvasDrawContext& context) {
 void Image::VisitFields(FieldVisitor& v) {
   Base::VisitFields(v);
   std::string before = spritePath_;
-  v.Field("Sprite", spritePath_);
+  v.Field("sprite", spritePath_);
   if (spritePath_ != before) loaded_ = false;
-  v.Field("Type", type_);
-  v.Field("FillMethod", fillMethod_);
-  v.Field("FillOrigin", fillOrigin_);
-  v.Field("FillAmount", fillAmount_);
-  v.Field("PreserveAspect", preserveAspect_);
+  EnumField(v, "type", type_, kImageTypeNames);
+  EnumField(v, "fillMethod", fillMethod_, kFillMethodNames);
+  v.Field("fillOrigin", fillOrigin_);
+  v.Field("fillAmount", fillAmount_);
+  v.Field("preserveAspect", preserveAspect_);
 }
 
 MORKEL_REGISTER_COMPONENT(Image);
@@ -137,9 +140,9 @@ void RawImage::Draw(CanvasDrawContext& context) {
 void RawImage::VisitFields(FieldVisitor& v) {
   Base::VisitFields(v);
   std::string before = texturePath_;
-  v.Field("Texture", texturePath_);
+  v.Field("texture", texturePath_);
   if (texturePath_ != before) loaded_ = false;
-  v.Field("UVRect", uvRect_);
+  v.Field("uvRect", uvRect_);
 }
 
 MORKEL_REGISTER_COMPONENT(RawImage);
@@ -166,13 +169,13 @@ void Text::Draw(CanvasDrawContext& context) {
 
 void Text::VisitFields(FieldVisitor& v) {
   Base::VisitFields(v);
-  v.Field("Text", text_);
-  v.Field("FontSize", fontSize_);
-  v.Field("FontStyle", fontStyle_);
-  v.Field("Alignment", alignment_);
-  v.Field("RichText", richText_);
-  v.Field("WordWrap", wordWrap_);
-  v.Field("LineSpacing", lineSpacing_);
+  v.Field("text", text_);
+  v.Field("fontSize", fontSize_);
+  EnumField(v, "fontStyle", fontStyle_, kFontStyleNames);
+  EnumField(v, "alignment", alignment_, kTextAnchorNames);
+  v.Field("richText", richText_);
+  v.Field("wordWrap", wordWrap_);
+  v.Field("lineSpacing", lineSpacing_);
 }
 
 MORKEL_REGISTER_COMPONENT(Text);

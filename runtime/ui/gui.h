@@ -69,10 +69,14 @@ struct Event {
   static Event& Current();
 };
 
-// ---- styles and skins (content fields use the capitalised names in the comments) ----
+// ---- styles and skins ----
+// In content a skin's fields are named as the members below ("label": {"fontSize": 17, "alignment":
+// "lowerLeft", "normal": {"textColor": "#FFFFFF"}}); alignments are "upperLeft", "upperCenter",
+// "upperRight", "middleLeft", "middleCenter", "middleRight", "lowerLeft", "lowerCenter", "lowerRight";
+// font styles "normal", "bold", "italic", "boldAndItalic".
 
 struct RectOffset {
-  int left = 0, right = 0, top = 0, bottom = 0;  // "Left", "Right", "Top", "Bottom"
+  int left = 0, right = 0, top = 0, bottom = 0;
   Rect Remove(const Rect& rect) const {
     return {rect.x + static_cast<float>(left), rect.y + static_cast<float>(top),
             rect.width - static_cast<float>(left + right), rect.height - static_cast<float>(top + bottom)};
@@ -82,10 +86,10 @@ struct RectOffset {
 
 // What a control looks like in one of its states.
 struct GUIStyleState {
-  Color background = Color::Clear();  // "Background": fill under the content; clear draws none
-  Color border = Color::Clear();      // "Border": outline colour; clear draws none
-  Color textColor = Color::White();   // "TextColor"
-  std::string backgroundImage{};      // "BackgroundImage": texture file stretched over the control
+  Color background = Color::Clear();  // fill under the content; clear draws none
+  Color border = Color::Clear();      // outline colour; clear draws none
+  Color textColor = Color::White();
+  std::string backgroundImage{};      // a texture file stretched over the control
   std::shared_ptr<Texture> texture{}; // the loaded background image (or one set in code)
   void VisitFields(FieldVisitor& v);
 };
@@ -93,18 +97,18 @@ struct GUIStyleState {
 struct GUIContent;
 
 struct GUIStyle {
-  GUIStyleState normal, hover, active, focused;  // "Normal", "Hover", "Active", "Focused"
-  RectOffset padding;                            // "Padding": content inset
-  RectOffset margin;                             // "Margin": space around it in automatic layout
-  int fontSize = 0;                              // "FontSize": 0 takes the skin's
-  FontStyle fontStyle = FontStyle::Normal;       // "FontStyle"
-  TextAnchor alignment = TextAnchor::UpperLeft;  // "Alignment"
-  bool wordWrap = false;                         // "WordWrap"
-  bool richText = true;                          // "RichText"
-  bool clipping = true;                          // "Clipping": content clipped to the rectangle
-  float rounding = 0;                            // "Rounding": corner radius of the background
-  float borderWidth = 0;                         // "BorderWidth"
-  float fixedWidth = 0, fixedHeight = 0;         // "FixedWidth", "FixedHeight": automatic layout sizes
+  GUIStyleState normal, hover, active, focused;
+  RectOffset padding;                            // content inset
+  RectOffset margin;                             // space around it in automatic layout
+  int fontSize = 0;                              // 0 takes the skin's
+  FontStyle fontStyle = FontStyle::Normal;
+  TextAnchor alignment = TextAnchor::UpperLeft;
+  bool wordWrap = false;
+  bool richText = true;
+  bool clipping = true;                          // content clipped to the rectangle
+  float rounding = 0;                            // corner radius of the background
+  float borderWidth = 0;
+  float fixedWidth = 0, fixedHeight = 0;         // sizes in automatic layout; 0 measures
 
   void VisitFields(FieldVisitor& v);
   // The font size used: this style's, else the current skin's.
@@ -118,10 +122,10 @@ struct GUIStyle {
 // A set of styles. A default-constructed skin is the game's look: dark translucent panels, white
 // text, orange accent.
 struct GUISkin {
-  int fontSize = 16;  // "FontSize"
-  GUIStyle box, label, button, textField, scrollView;  // "Box", "Label", "Button", "TextField", "ScrollView"
-  Color scrollbarThumb;  // "ScrollbarThumb"
-  Color accent;          // "Accent": focus caret and highlights
+  int fontSize = 16;
+  GUIStyle box, label, button, textField, scrollView;
+  Color scrollbarThumb;
+  Color accent;  // focus caret and highlights
 
   GUISkin();
   void VisitFields(FieldVisitor& v);

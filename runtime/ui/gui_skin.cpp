@@ -1,6 +1,7 @@
 // gui_skin.cpp: styles and skins: their fields, their measurements, and the game's default look
 // (dark translucent panels, white DejaVu Sans text, one orange accent).
 #include "runtime/core/registry.h"
+#include "runtime/ui/ui_fields.h"
 #include "runtime/ui/gui.h"
 #include "runtime/ui/gui_state.h"
 #include "runtime/ui/text_layout.h"
@@ -25,36 +26,36 @@ TextSpec SpecOf(const GUIStyle& style) {
 }  // namespace
 
 void RectOffset::VisitFields(FieldVisitor& v) {
-  v.Field("Left", left);
-  v.Field("Right", right);
-  v.Field("Top", top);
-  v.Field("Bottom", bottom);
+  v.Field("left", left);
+  v.Field("right", right);
+  v.Field("top", top);
+  v.Field("bottom", bottom);
 }
 
 void GUIStyleState::VisitFields(FieldVisitor& v) {
-  v.Field("Background", background);
-  v.Field("Border", border);
-  v.Field("TextColor", textColor);
-  v.Field("BackgroundImage", backgroundImage);
+  v.Field("background", background);
+  v.Field("border", border);
+  v.Field("textColor", textColor);
+  v.Field("backgroundImage", backgroundImage);
 }
 
 void GUIStyle::VisitFields(FieldVisitor& v) {
-  v.Field("Normal", normal);
-  v.Field("Hover", hover);
-  v.Field("Active", active);
-  v.Field("Focused", focused);
-  v.Field("Padding", padding);
-  v.Field("Margin", margin);
-  v.Field("FontSize", fontSize);
-  v.Field("FontStyle", fontStyle);
-  v.Field("Alignment", alignment);
-  v.Field("WordWrap", wordWrap);
-  v.Field("RichText", richText);
-  v.Field("Clipping", clipping);
-  v.Field("Rounding", rounding);
-  v.Field("BorderWidth", borderWidth);
-  v.Field("FixedWidth", fixedWidth);
-  v.Field("FixedHeight", fixedHeight);
+  v.Field("normal", normal);
+  v.Field("hover", hover);
+  v.Field("active", active);
+  v.Field("focused", focused);
+  v.Field("padding", padding);
+  v.Field("margin", margin);
+  v.Field("fontSize", fontSize);
+  EnumField(v, "fontStyle", fontStyle, kFontStyleNames);
+  EnumField(v, "alignment", alignment, kTextAnchorNames);
+  v.Field("wordWrap", wordWrap);
+  v.Field("richText", richText);
+  v.Field("clipping", clipping);
+  v.Field("rounding", rounding);
+  v.Field("borderWidth", borderWidth);
+  v.Field("fixedWidth", fixedWidth);
+  v.Field("fixedHeight", fixedHeight);
 }
 
 float GUIStyle::EffectiveFontSize() const {
@@ -127,14 +128,14 @@ GUISkin::GUISkin() : scrollbarThumb{1, 1, 1, 0.35f}, accent(kAccent) {
 }
 
 void GUISkin::VisitFields(FieldVisitor& v) {
-  v.Field("FontSize", fontSize);
-  v.Field("Box", box);
-  v.Field("Label", label);
-  v.Field("Button", button);
-  v.Field("TextField", textField);
-  v.Field("ScrollView", scrollView);
-  v.Field("ScrollbarThumb", scrollbarThumb);
-  v.Field("Accent", accent);
+  v.Field("fontSize", fontSize);
+  v.Field("box", box);
+  v.Field("label", label);
+  v.Field("button", button);
+  v.Field("textField", textField);
+  v.Field("scrollView", scrollView);
+  v.Field("scrollbarThumb", scrollbarThumb);
+  v.Field("accent", accent);
 }
 
 void GUISkinAsset::VisitFields(FieldVisitor& v) {

@@ -9,10 +9,10 @@
 namespace morkel {
 
 void PanelAnimationController::VisitFields(FieldVisitor& v) {
-  v.Field("Duration", duration);
-  v.Field("ClosedAlpha", closedAlpha);
-  v.Field("ClosedScale", closedScale);
-  v.Field("StartOpen", startOpen);
+  v.Field("duration", duration);
+  v.Field("closedAlpha", closedAlpha);
+  v.Field("closedScale", closedScale);
+  v.Field("startOpen", startOpen);
 }
 
 void PanelAnimator::SetBool(std::string_view name, bool value) {
@@ -89,7 +89,7 @@ void PanelAnimator::ApplyPose() {
 
 void PanelAnimator::VisitFields(FieldVisitor& v) {
   Base::VisitFields(v);
-  v.Field("Controller", controller_);
+  v.Field("controller", controller_);
 }
 
 MORKEL_REGISTER_COMPONENT(PanelAnimator);

@@ -24,10 +24,11 @@ namespace morkel {
 class CanvasGroup;
 
 struct PanelAnimationController {
-  float duration = 0.2f;     // "Duration": seconds of one opening or closing
-  float closedAlpha = 0;     // "ClosedAlpha"
-  float closedScale = 0.92f; // "ClosedScale"
-  bool startOpen = false;    // "StartOpen": the initial state is Open instead of Closed
+  // Content: "controller": {"duration": 0.2, "closedAlpha": 0, "closedScale": 0.92, "startOpen": false}.
+  float duration = 0.2f;  // seconds of one opening or closing
+  float closedAlpha = 0;
+  float closedScale = 0.92f;
+  bool startOpen = false;  // the initial state is Open instead of Closed
   void VisitFields(FieldVisitor& v);
 };
 
@@ -48,7 +49,7 @@ class PanelAnimator : public Component {
   void Awake() override;
   void Update() override;
   void OnDestroy() override;
-  void VisitFields(FieldVisitor& v) override;  // "Controller": {...}
+  void VisitFields(FieldVisitor& v) override;
 
  private:
   void ApplyPose();

@@ -141,11 +141,11 @@ void RectTransform::Awake() { Apply(); }
 
 void RectTransform::VisitFields(FieldVisitor& v) {
   Base::VisitFields(v);
-  v.Field("AnchorMin", anchorMin_);
-  v.Field("AnchorMax", anchorMax_);
-  v.Field("Pivot", pivot_);
-  v.Field("AnchoredPosition", anchoredPosition_);
-  v.Field("SizeDelta", sizeDelta_);
+  v.Field("anchorMin", anchorMin_);
+  v.Field("anchorMax", anchorMax_);
+  v.Field("pivot", pivot_);
+  v.Field("anchoredPosition", anchoredPosition_);
+  v.Field("sizeDelta", sizeDelta_);
 }
 
 MORKEL_REGISTER_COMPONENT(RectTransform);
@@ -214,11 +214,11 @@ void Canvas::OnDisable() {
 
 void Canvas::VisitFields(FieldVisitor& v) {
   Base::VisitFields(v);
-  v.Field("SortOrder", sortOrder_);
-  v.Field("ScaleWithScreenSize", scaleWithScreenSize_);
-  v.Field("ReferenceResolution", referenceResolution_);
-  v.Field("MatchWidthOrHeight", matchWidthOrHeight_);
-  v.Field("ScaleFactor", scaleFactor_);
+  v.Field("sortOrder", sortOrder_);
+  v.Field("scaleWithScreenSize", scaleWithScreenSize_);
+  v.Field("referenceResolution", referenceResolution_);
+  v.Field("matchWidthOrHeight", matchWidthOrHeight_);
+  v.Field("scaleFactor", scaleFactor_);
 }
 
 MORKEL_REGISTER_COMPONENT(Canvas);
@@ -227,10 +227,10 @@ MORKEL_REGISTER_COMPONENT(Canvas);
 
 void CanvasGroup::VisitFields(FieldVisitor& v) {
   Base::VisitFields(v);
-  v.Field("Alpha", alpha_);
-  v.Field("Interactable", interactable_);
-  v.Field("BlocksRaycasts", blocksRaycasts_);
-  v.Field("IgnoreParentGroups", ignoreParentGroups_);
+  v.Field("alpha", alpha_);
+  v.Field("interactable", interactable_);
+  v.Field("blocksRaycasts", blocksRaycasts_);
+  v.Field("ignoreParentGroups", ignoreParentGroups_);
 }
 
 bool CanvasGroup::AllowsInteraction(const GameObject& object) {

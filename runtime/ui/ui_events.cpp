@@ -33,16 +33,16 @@ RectTransform* RaycastResult::Rect() const {
 }
 
 void PersistentCall::VisitFields(FieldVisitor& v) {
-  v.Field("Target", target);
-  v.Field("Component", component);
-  v.Field("Message", message);
-  v.Field("Argument", argument);
-  v.Field("Int", intArgument);
-  v.Field("Float", floatArgument);
-  v.Field("String", stringArgument);
-  v.Field("Bool", boolArgument);
-  v.Field("Object", objectArgument);
-  v.Field("ObjectComponent", objectComponent);
+  v.Field("target", target);
+  v.Field("component", component);
+  v.Field("message", message);
+  v.Field("argument", argument);
+  v.Field("int", intArgument);
+  v.Field("float", floatArgument);
+  v.Field("string", stringArgument);
+  v.Field("bool", boolArgument);
+  v.Field("object", objectArgument);
+  v.Field("objectComponent", objectComponent);
 }
 
 void InvokePersistentCalls(Component& owner, const char* eventName, const std::vector<PersistentCall>& calls,
@@ -97,8 +97,8 @@ void InvokePersistentCalls(Component& owner, const char* eventName, const std::v
 }
 
 void EventTrigger::Entry::VisitFields(FieldVisitor& v) {
-  v.Field("Event", event);
-  v.Field("Calls", calls);
+  v.Field("event", event);
+  v.Field("calls", calls);
 }
 
 bool EventTrigger::Handles(std::string_view event) const {
@@ -114,7 +114,7 @@ void EventTrigger::Run(const char* event) {
 
 void EventTrigger::VisitFields(FieldVisitor& v) {
   Base::VisitFields(v);
-  v.Field("Triggers", triggers_);
+  v.Field("triggers", triggers_);
 }
 
 MORKEL_REGISTER_COMPONENT(EventTrigger);

@@ -16,13 +16,14 @@
 // EndDrag. A press and release within one frame count as a click.
 //
 // Bindings in content. A widget event lists persistent calls:
-//   "OnClick": [{"Target": {"object": "Canvas/Menu"}, "Component": "PanelsManager",
-//                "Message": "OpenPanelByName", "Argument": "string", "String": "FindGame"}]
-// Target is the object; Component (optional) limits the call to components of that class name; Message
-// is an operation of that class's message table; Argument is "" (the event's own value when it has one,
-// such as an input field's text, else none), "none", "int" ("Int"), "float" ("Float"), "string"
-// ("String"), "bool" ("Bool") or "object" ("Object": an object reference; with "ObjectComponent" the
-// named component of it is passed, else the object itself). A missing target or receiver is logged.
+//   "onClick": [{"target": {"object": "Canvas/Menu"}, "component": "PanelsManager",
+//                "message": "OpenPanelByName", "argument": "string", "string": "FindGame"}]
+// "target" is the object; "component" (optional) limits the call to components of that class (its
+// own class name, not a base's); "message" is an operation of that class's message table; "argument"
+// is "" (the event's own value when it has one, such as an input field's text, else none), "none",
+// "int" (value in "int", passed as an int), "float" ("float"), "string" ("string"), "bool" ("bool") or
+// "object" ("object": an object reference; with "objectComponent" that component of it is passed,
+// else the object itself). A missing target or receiver is logged and the other calls still run.
 #pragma once
 
 #include "runtime/core/component.h"
@@ -198,9 +199,9 @@ class UIEvent {
   ListenerId nextId_ = 1;
 };
 
-// Calls bound in content for any pointer event of its object. Field "Triggers": a list of
-// {"Event": "PointerEnter" | "PointerExit" | "PointerDown" | "PointerUp" | "PointerClick" | "BeginDrag"
-//  | "Drag" | "EndDrag" | "Drop", "Calls": [persistent calls]}.
+// Calls bound in content for any pointer event of its object. Field "triggers": a list of
+// {"event": "pointerEnter" | "pointerExit" | "pointerDown" | "pointerUp" | "pointerClick" | "beginDrag"
+//  | "drag" | "endDrag" | "drop", "calls": [persistent calls]}.
 class EventTrigger : public Component,
                      public IPointerEnterHandler,
                      public IPointerExitHandler,
@@ -219,18 +220,18 @@ class EventTrigger : public Component,
     void VisitFields(FieldVisitor& v);
   };
   std::vector<Entry>& Triggers() { return triggers_; }
-  // True when an entry lists `event` ("PointerDown"...); the others pass the event on to the parents.
+  // True when an entry lists `event` ("pointerDown"...); the others pass the event on to the parents.
   bool Handles(std::string_view event) const;
 
-  void OnPointerEnter(PointerEventData&) override { Run("PointerEnter"); }
-  void OnPointerExit(PointerEventData&) override { Run("PointerExit"); }
-  void OnPointerDown(PointerEventData&) override { Run("PointerDown"); }
-  void OnPointerUp(PointerEventData&) override { Run("PointerUp"); }
-  void OnPointerClick(PointerEventData&) override { Run("PointerClick"); }
-  void OnBeginDrag(PointerEventData&) override { Run("BeginDrag"); }
-  void OnDrag(PointerEventData&) override { Run("Drag"); }
-  void OnEndDrag(PointerEventData&) override { Run("EndDrag"); }
-  void OnDrop(PointerEventData&) override { Run("Drop"); }
+  void OnPointerEnter(PointerEventData&) override { Run("pointerEnter"); }
+  void OnPointerExit(PointerEventData&) override { Run("pointerExit"); }
+  void OnPointerDown(PointerEventData&) override { Run("pointerDown"); }
+  void OnPointerUp(PointerEventData&) override { Run("pointerUp"); }
+  void OnPointerClick(PointerEventData&) override { Run("pointerClick"); }
+  void OnBeginDrag(PointerEventData&) override { Run("beginDrag"); }
+  void OnDrag(PointerEventData&) override { Run("drag"); }
+  void OnEndDrag(PointerEventData&) override { Run("endDrag"); }
+  void OnDrop(PointerEventData&) override { Run("drop"); }
   void VisitFields(FieldVisitor& v) override;
 
  private:

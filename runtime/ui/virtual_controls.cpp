@@ -2,12 +2,15 @@
 #include "runtime/ui/virtual_controls.h"
 
 #include "runtime/core/registry.h"
+#include "runtime/ui/ui_fields.h"
 #include "runtime/input/input.h"
 
 #include <algorithm>
 
 namespace morkel {
 namespace {
+
+constexpr std::array<const char*, 2> kJoystickModeNames{"stick", "pad"};
 
 InputLayer* JoystickLayer(Component& component) {
   Runtime* runtime = component.GetGameObject().GetRuntime();
@@ -89,13 +92,13 @@ void VirtualJoystick::OnDisable() {
 
 void VirtualJoystick::VisitFields(FieldVisitor& v) {
   Base::VisitFields(v);
-  v.Field("Mode", mode_);
-  v.Field("HorizontalAxis", horizontalAxis_);
-  v.Field("VerticalAxis", verticalAxis_);
-  v.Field("Handle", handle_);
-  v.Field("Range", range_);
-  v.Field("DeadZone", deadZone_);
-  v.Field("Sensitivity", sensitivity_);
+  EnumField(v, "mode", mode_, kJoystickModeNames);
+  v.Field("horizontalAxis", horizontalAxis_);
+  v.Field("verticalAxis", verticalAxis_);
+  v.Field("handle", handle_);
+  v.Field("range", range_);
+  v.Field("deadZone", deadZone_);
+  v.Field("sensitivity", sensitivity_);
 }
 
 MORKEL_REGISTER_COMPONENT(VirtualJoystick);
@@ -121,7 +124,7 @@ void VirtualButton::OnDisable() {
 
 void VirtualButton::VisitFields(FieldVisitor& v) {
   Base::VisitFields(v);
-  v.Field("ButtonName", buttonName_);
+  v.Field("buttonName", buttonName_);
 }
 
 MORKEL_REGISTER_COMPONENT(VirtualButton);

@@ -15,9 +15,9 @@ enum class JoystickMode {
   Pad = 1,    // the axes are the frame's drag movement in pixels times Sensitivity, 0 without movement
 };
 
-// Fields "Mode", "HorizontalAxis" (default "Horizontal"), "VerticalAxis" (default "Vertical"), "Handle"
-// (a rect transform moved with the stick, anchored at the centre), "Range" (canvas units; 0: half the
-// smaller side), "DeadZone" (0..1, stick lengths below it read 0), "Sensitivity" (pad: axis units per
+// Fields "mode" ("stick" or "pad"), "horizontalAxis" (default "Horizontal"), "verticalAxis" (default "Vertical"), "handle"
+// (a rect transform moved with the stick, anchored at the centre), "range" (canvas units; 0: half the
+// smaller side), "deadZone" (0..1, stick lengths below it read 0), "sensitivity" (pad: axis units per
 // pixel). Releasing, disabling or hiding puts the axes back to 0.
 class VirtualJoystick : public Component,
                         public IPointerDownHandler,
@@ -61,7 +61,7 @@ class VirtualJoystick : public Component,
   Transient<bool> movedThisFrame_;
 };
 
-// Holds a joystick-layer button while pressed. Field "ButtonName" (default "Jump").
+// Holds a joystick-layer button while pressed. Field "buttonName" (default "Jump").
 class VirtualButton : public Component, public IPointerDownHandler, public IPointerUpHandler {
   MORKEL_COMPONENT(VirtualButton, Component)
  public:

@@ -3,6 +3,7 @@
 #include "runtime/ui/widgets.h"
 
 #include "runtime/core/registry.h"
+#include "runtime/ui/ui_fields.h"
 #include "runtime/input/input.h"
 #include "runtime/ui/gui_state.h"
 
@@ -15,6 +16,9 @@ RectTransform& EnsureRect(Component& component) {
   if (RectTransform* rect = component.GetComponent<RectTransform>()) return *rect;
   return component.GetGameObject().AddComponent<RectTransform>();
 }
+
+constexpr std::array<const char*, 8> kContentTypeNames{"standard", "integerNumber", "decimalNumber", "alphanumeric",
+                                                       "name", "emailAddress", "password", "pin"};
 
 bool IsAsciiDigit(char32_t c) { return c >= '0' && c <= '9'; }
 bool IsAsciiLetter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -85,13 +89,13 @@ void Button::ApplyTint() {
 
 void Button::VisitFields(FieldVisitor& v) {
   Base::VisitFields(v);
-  v.Field("Interactable", interactable_);
-  v.Field("TargetGraphic", targetGraphic_);
-  v.Field("NormalColor", normalColor_);
-  v.Field("HighlightedColor", highlightedColor_);
-  v.Field("PressedColor", pressedColor_);
-  v.Field("DisabledColor", disabledColor_);
-  v.Field("OnClick", onClick_.Persistent());
+  v.Field("interactable", interactable_);
+  v.Field("targetGraphic", targetGraphic_);
+  v.Field("normalColor", normalColor_);
+  v.Field("highlightedColor", highlightedColor_);
+  v.Field("pressedColor", pressedColor_);
+  v.Field("disabledColor", disabledColor_);
+  v.Field("onClick", onClick_.Persistent());
 }
 
 MORKEL_REGISTER_COMPONENT(Button);
@@ -210,14 +214,14 @@ void InputField::ShowText() {
 
 void InputField::VisitFields(FieldVisitor& v) {
   Base::VisitFields(v);
-  v.Field("Text", text_);
-  v.Field("CharacterLimit", characterLimit_);
-  v.Field("ContentType", contentType_);
-  v.Field("Interactable", interactable_);
-  v.Field("TextComponent", textComponent_);
-  v.Field("Placeholder", placeholder_);
-  v.Field("OnValueChanged", onValueChanged_.Persistent());
-  v.Field("OnEndEdit", onEndEdit_.Persistent());
+  v.Field("text", text_);
+  v.Field("characterLimit", characterLimit_);
+  EnumField(v, "contentType", contentType_, kContentTypeNames);
+  v.Field("interactable", interactable_);
+  v.Field("textComponent", textComponent_);
+  v.Field("placeholder", placeholder_);
+  v.Field("onValueChanged", onValueChanged_.Persistent());
+  v.Field("onEndEdit", onEndEdit_.Persistent());
 }
 
 MORKEL_REGISTER_COMPONENT(InputField);

@@ -8,10 +8,10 @@
 
 namespace morkel {
 
-// A clickable widget. It tints its target graphic (its own object's graphic unless "TargetGraphic"
+// A clickable widget. It tints its target graphic (its own object's graphic unless "targetGraphic"
 // says otherwise) by its state: disabled, pressed, highlighted (pointer over it) or normal.
-// Fields "Interactable", "TargetGraphic", "NormalColor", "HighlightedColor", "PressedColor",
-// "DisabledColor", "OnClick" (persistent calls, see ui_events.h).
+// Fields "interactable", "targetGraphic", "normalColor", "highlightedColor", "pressedColor",
+// "disabledColor", "onClick" (persistent calls, see ui_events.h).
 class Button : public Component,
                public IPointerEnterHandler,
                public IPointerExitHandler,
@@ -61,12 +61,13 @@ enum class ContentType {
 
 // A one-line text entry. A press on it selects it for editing; while selected it takes the frame's typed
 // text, Backspace, and Return or Escape (which end the edit); a press elsewhere also ends the edit. The
-// text shows in its "TextComponent" (masked with '*' for Password and Pin) and "Placeholder" shows while
-// the text is empty. "CharacterLimit" 0 means none; characters the content type does not allow are
+// text shows in its "textComponent" (masked with '*' for Password and Pin) and "placeholder" shows while
+// the text is empty. "characterLimit" 0 means none; characters the content type does not allow are
 // dropped. OnValueChanged gets the new text on every change (typed or set); OnEndEdit gets the text
 // when editing ends.
-// Fields "Text", "CharacterLimit", "ContentType", "Interactable", "TextComponent", "Placeholder",
-// "OnValueChanged", "OnEndEdit".
+// Fields "text", "characterLimit", "contentType" ("standard", "integerNumber", "decimalNumber",
+// "alphanumeric", "name", "emailAddress", "password", "pin"), "interactable", "textComponent",
+// "placeholder", "onValueChanged", "onEndEdit".
 class InputField : public Component, public IPointerDownHandler, public ISelectHandler, public IDeselectHandler {
   MORKEL_COMPONENT(InputField, Component)
  public:

@@ -180,24 +180,24 @@ TEST_F(CanvasEventsTest, ButtonsBoundInSceneContentCallTheirOperations) {
     {"name": "Managers", "components": [{"type": "MenuReceiver"}]},
     {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
       {"name": "Start", "components": [
-        {"type": "RectTransform", "AnchorMin": [0, 0], "AnchorMax": [0, 0], "Pivot": [0, 0],
-         "AnchoredPosition": [100, 100], "SizeDelta": [200, 50]},
-        {"type": "Image", "Color": [0.1, 0.1, 0.1, 0.8]},
-        {"type": "Button", "OnClick": [
-          {"Target": {"object": "Managers"}, "Message": "OnStartClicked"},
-          {"Target": {"object": "Managers"}, "Component": "MenuReceiver", "Message": "Select", "Argument": "int", "Int": 2},
-          {"Target": {"object": "Managers"}, "Message": "OpenPanelByName", "Argument": "string", "String": "FindGame"},
-          {"Target": {"object": "Managers"}, "Message": "CreateCharacter", "Argument": "object",
-           "Object": {"object": "Canvas/Name"}, "ObjectComponent": "Text"}]}],
+        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
+         "anchoredPosition": [100, 100], "sizeDelta": [200, 50]},
+        {"type": "Image", "color": [0.1, 0.1, 0.1, 0.8]},
+        {"type": "Button", "onClick": [
+          {"target": {"object": "Managers"}, "message": "OnStartClicked"},
+          {"target": {"object": "Managers"}, "component": "MenuReceiver", "message": "Select", "argument": "int", "int": 2},
+          {"target": {"object": "Managers"}, "message": "OpenPanelByName", "argument": "string", "string": "FindGame"},
+          {"target": {"object": "Managers"}, "message": "CreateCharacter", "argument": "object",
+           "object": {"object": "Canvas/Name"}, "objectComponent": "Text"}]}],
        "children": [{"name": "Label", "components": [
-         {"type": "RectTransform", "AnchorMin": [0, 0], "AnchorMax": [1, 1], "SizeDelta": [0, 0]},
-         {"type": "Text", "Text": "Start"}]}]},
-      {"name": "Name", "components": [{"type": "Text", "Text": "Ana", "RaycastTarget": false}]},
+         {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+         {"type": "Text", "text": "Start"}]}]},
+      {"name": "Name", "components": [{"type": "Text", "text": "Ana", "raycastTarget": false}]},
       {"name": "Broken", "components": [
-        {"type": "RectTransform", "AnchorMin": [0, 0], "AnchorMax": [0, 0], "Pivot": [0, 0],
-         "AnchoredPosition": [400, 100], "SizeDelta": [100, 50]},
+        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
+         "anchoredPosition": [400, 100], "sizeDelta": [100, 50]},
         {"type": "Image"},
-        {"type": "Button", "OnClick": [{"Target": {"object": "Managers"}, "Message": "NoSuchOperation"}]}]}]}]})"));
+        {"type": "Button", "onClick": [{"target": {"object": "Managers"}, "message": "NoSuchOperation"}]}]}]}]})"));
   auto* receiver = runtime_.FindObjectOfType<MenuReceiver>();
   ASSERT_NE(receiver, nullptr);
   Step();
@@ -374,8 +374,8 @@ TEST_F(CanvasEventsTest, InputFieldValueChangesReachBoundOperationsWithTheText) 
   ASSERT_TRUE(runtime_.LoadSceneFromText("connect", R"({"objects": [
     {"name": "Info", "components": [{"type": "MenuReceiver"}]},
     {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
-      {"name": "IP", "components": [{"type": "InputField", "OnValueChanged": [
-        {"Target": {"object": "Info"}, "Message": "SetServerIP"}]}]}]}]})"));
+      {"name": "IP", "components": [{"type": "InputField", "onValueChanged": [
+        {"target": {"object": "Info"}, "message": "SetServerIP"}]}]}]}]})"));
   auto* field = runtime_.FindObjectOfType<InputField>();
   ASSERT_NE(field, nullptr);
   field->SetText("127.0.0.1");
@@ -471,10 +471,10 @@ TEST_F(CanvasEventsTest, JoystickWidgetsWriteOnlyTheJoystickLayer) {
 
   // A look pad reports each frame's drag movement, then 0.
   GameObject* padTemplate = runtime_.Templates().AddFromText("ui/Pad", R"({"name": "Pad", "components": [
-    {"type": "RectTransform", "AnchorMin": [0, 0], "AnchorMax": [0, 0], "Pivot": [0, 0],
-     "AnchoredPosition": [400, 300], "SizeDelta": [300, 200]},
-    {"type": "Image", "Color": [1, 1, 1, 0.1]},
-    {"type": "VirtualJoystick", "Mode": 1, "HorizontalAxis": "Touch X", "VerticalAxis": "Touch Y", "Sensitivity": 0.5}]})");
+    {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
+     "anchoredPosition": [400, 300], "sizeDelta": [300, 200]},
+    {"type": "Image", "color": [1, 1, 1, 0.1]},
+    {"type": "VirtualJoystick", "mode": "pad", "horizontalAxis": "Touch X", "verticalAxis": "Touch Y", "sensitivity": 0.5}]})");
   ASSERT_NE(padTemplate, nullptr);
   runtime_.Instantiate(*padTemplate, &canvasObject_);
   Step();

@@ -344,8 +344,8 @@ TEST_F(GuiTest, AutomaticLayoutStacksControlsInRuns) {
 TEST_F(GuiTest, SkinsFromContentStyleLabelsAndChangesStay) {
   GameObject* skinTemplate = runtime_.Templates().AddFromText("ui/TestSkin", R"({
     "name": "TestSkin",
-    "components": [{"type": "GUISkinAsset", "FontSize": 20,
-                    "Label": {"FontSize": 17, "Alignment": 6, "Normal": {"TextColor": "#FF9900"}}}]})");
+    "components": [{"type": "GUISkinAsset", "fontSize": 20,
+                    "label": {"fontSize": 17, "alignment": "lowerLeft", "normal": {"textColor": "#FF9900"}}}]})");
   ASSERT_NE(skinTemplate, nullptr);
   GUISkinAsset* asset = skinTemplate->GetComponent<GUISkinAsset>();
   ASSERT_NE(asset, nullptr);

@@ -111,8 +111,8 @@ TEST_F(RectTransformTest, UiTemplatesKeepTheirLayoutWhenInstantiatedUnderACanvas
     "name": "Cell",
     "position": [999, 999, 0],
     "components": [
-      {"type": "RectTransform", "AnchorMin": [0, 1], "AnchorMax": [0, 1], "Pivot": [0, 1], "SizeDelta": [64, 48]},
-      {"type": "Image", "Color": "#FF9900"}]})");
+      {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1], "sizeDelta": [64, 48]},
+      {"type": "Image", "color": "#FF9900"}]})");
   ASSERT_NE(cell, nullptr);
   EXPECT_EQ(cell->GetComponent<RectTransform>()->Height(), 48);  // a template's own size is readable
 
