@@ -96,8 +96,9 @@ void MeshBuilder::OutwardTriangle(Vec3 a, Vec3 b, Vec3 c, Vec3 inside, Color col
 }
 
 void MeshBuilder::OutwardQuad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 inside, Color color) {
-  OutwardTriangle(a, b, c, inside, color, {0, 0}, {1, 0}, {1, 1});
-  OutwardTriangle(a, c, d, inside, color, {0, 0}, {1, 1}, {0, 1});
+  // Texture rows run top first, so d (the top-left corner) samples the image's first row.
+  OutwardTriangle(a, b, c, inside, color, {0, 1}, {1, 1}, {1, 0});
+  OutwardTriangle(a, c, d, inside, color, {0, 1}, {1, 0}, {0, 0});
 }
 
 void MeshBuilder::Revolve(Vec3 base, float height, const std::vector<Ring>& rings, int segments, Color color,

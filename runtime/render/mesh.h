@@ -74,7 +74,8 @@ class MeshBuilder {
   // A triangle turned so that its front faces away from `inside` (for convex parts).
   void OutwardTriangle(Vec3 a, Vec3 b, Vec3 c, Vec3 inside, Color color = Color::White(), Vec2 uvA = {0, 0},
                        Vec2 uvB = {1, 0}, Vec2 uvC = {0, 1});
-  // Corners a, b, c, d in order round the quad.
+  // Corners a, b, c, d in order round the quad; a gets uv (0, 1) and d (0, 0): seen from the front
+  // with a bottom-left and d top-left, a texture appears upright.
   void OutwardQuad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 inside, Color color = Color::White());
 
   // Convex parts: the surface of revolution about `axisBase` + t * up (t = 0..height) through the given

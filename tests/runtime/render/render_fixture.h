@@ -20,6 +20,7 @@ class RenderFixture : public ::testing::Test {
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     runtime_ = std::make_unique<Runtime>(RuntimeOptions{.name = "render", .captureLog = true, .echoLog = false});
+    scope_ = std::make_unique<RuntimeScope>(*runtime_);
     PresentationOptions options;
     options.headless = true;
     options.renderHeadless = true;
@@ -27,6 +28,11 @@ class RenderFixture : public ::testing::Test {
     options.height = kHeight;
     if (!InstallPresentation(*runtime_, options))
       GTEST_SKIP() << "no GL context through SDL's offscreen driver (EGL); log:\n" << LogText();
+  }
+
+  void TearDown() override {
+    scope_.reset();
+    runtime_.reset();
   }
 
   Runtime& GetRuntime() { return *runtime_; }
@@ -45,7 +51,6 @@ class RenderFixture : public ::testing::Test {
 
   // An object with a mesh renderer of that primitive and colour, lit or not.
   GameObject& Shape(const std::string& mesh, Vec3 position, Color color, bool lit = false) {
-    RuntimeScope scope(*runtime_);
     GameObject& object = runtime_->CreateGameObject(mesh);
     object.GetTransform().SetPosition(position);
     auto& renderer = object.AddComponent<MeshRenderer>();
@@ -57,7 +62,6 @@ class RenderFixture : public ::testing::Test {
 
   // A camera at `position` looking along +Z, clearing to the sky.
   Camera& MakeCamera(Vec3 position = {0, 0, -10}) {
-    RuntimeScope scope(*runtime_);
     GameObject& object = runtime_->CreateGameObject("camera");
     object.SetTag("MainCamera");
     object.GetTransform().SetPosition(position);
@@ -75,6 +79,7 @@ class RenderFixture : public ::testing::Test {
   }
 
   std::unique_ptr<Runtime> runtime_;
+  std::unique_ptr<RuntimeScope> scope_;  // the test body runs with the runtime current
 };
 
 // Colour channels within `tolerance` (0..1) of each other.
