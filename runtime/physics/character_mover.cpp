@@ -25,12 +25,14 @@ constexpr int kSlideIterations = 4;
 constexpr int kMaxPieces = 64;
 constexpr float kFaceCos = 0.966f;  // cos 15 degrees: a touch this close to a face's normal is on the face
 constexpr float kProbe = 0.02f;     // reach of the rays that look at the touched surface
+constexpr float kGroundProbe = 0.01f;  // ground this close below the end of a move is settled on
 
 struct Walk {
   Vec3 position{0, 0, 0};
   CollisionFlags flags = CollisionFlags::None;
   std::vector<ControllerColliderHit> touches;
-  bool steepLanding = false;
+  bool stepped = false;       // lifted by the step offset
+  bool steepLanding = false;  // the lift ended on ground it may not stand on
 };
 
 // The deepest overlap of a shape with what the filter accepts, as the push that ends it.
@@ -73,6 +75,7 @@ class Mover {
         shape_(controller.WorldRadius() + controller.SkinWidth(),
                std::max(controller.WorldHeight() - 2 * controller.WorldRadius(), 0.0f)),
         cosLimit_(std::cos(controller.SlopeLimit() * kDeg2Rad) - 1e-4f),
+        bottom_(shape_.getHalfHeight() + shape_.getRadius()),
         stepOffset_(controller.StepOffset()),
         minMove_(std::max(controller.MinMoveDistance(), 1e-5f)) {
     filter_.layerMask = world.CollidingLayers(controller.GetGameObject().Layer());
@@ -87,8 +90,14 @@ class Mover {
     int pieces = std::clamp(static_cast<int>(std::ceil(Magnitude(offset) / reach)), 1, kMaxPieces);
     Vec3 piece = offset / static_cast<float>(pieces);
     for (int i = 0; i < pieces; ++i) {
+      // Lifting by the step offset can also cost progress (a low beam caught by the lifted head): when
+      // the lifted walk touched a side, the walk without the lift is tried too and the farther one kept.
       Walk walk = Piece(total.position, piece, true);
-      if (walk.steepLanding) walk = Piece(total.position, piece, false);
+      if (walk.stepped && (walk.steepLanding || HasFlag(walk.flags, CollisionFlags::Sides))) {
+        Walk level = Piece(total.position, piece, false);
+        if (walk.steepLanding || Progress(total.position, level) > Progress(total.position, walk) + 1e-6f)
+          walk = std::move(level);
+      }
       total.position = walk.position;
       total.flags |= walk.flags;
       total.touches.insert(total.touches.end(), walk.touches.begin(), walk.touches.end());
@@ -105,18 +114,27 @@ class Mover {
     Vec3 side{offset.x, 0, offset.z};
     bool sideways = SqrMagnitude(side) > 1e-12f;
     float step = useStep && sideways ? stepOffset_ : 0;
+    walk.stepped = step > 0;
 
     float rise = 0;
-    if (up + step > 0) rise = Straight(walk, Vector3::up, up + step, up, CollisionFlags::Above, nullptr);
+    if (up + step > 0) rise = Straight(walk, Vector3::up, up + step, up, CollisionFlags::Above, 0, nullptr);
     float stepTaken = std::max(rise - up, 0.0f);
     if (sideways) Slide(walk, side);
     float drop = down + stepTaken;
     if (drop > 0) {
       SweepResult landing;
-      Straight(walk, Vector3::down, drop, drop, CollisionFlags::Below, &landing);
-      walk.steepLanding = step > 0 && landing.hit && walk.position.y > start.y + 1e-4f && !WalkableGround(landing);
+      Straight(walk, Vector3::down, drop, drop + kGroundProbe, CollisionFlags::Below, kGroundProbe, &landing);
+      // Ground reached only by the lift must be walkable and no higher than the step offset.
+      float footStart = start.y - bottom_;
+      walk.steepLanding = step > 0 && landing.hit && walk.position.y > start.y + 1e-4f &&
+                          (landing.point.y > footStart + step + kBackoff || !WalkableGround(landing));
     }
     return walk;
+  }
+
+  static float Progress(Vec3 start, const Walk& walk) {
+    Vec3 moved = walk.position - start;
+    return moved.x * moved.x + moved.z * moved.z;
   }
 
   // How far to go along `direction` towards a hit at fraction of `length`, stopping kBackoff short of
@@ -126,15 +144,18 @@ class Mover {
     return std::max(hit.fraction * length - kBackoff / approach, 0.0f);
   }
 
-  // A straight sweep; a touch within the first `reported` of the length sets `flag` and is reported.
-  float Straight(Walk& walk, Vec3 direction, float length, float reported, CollisionFlags flag, SweepResult* out) {
-    SweepResult hit = world_.Sweep(shape_, Identity(), walk.position, walk.position + direction * length, filter_, false);
+  // A straight sweep of `length`, looking `probe` further for a surface to settle on; a touch within the
+  // first `reported` of the way sets `flag` and is reported.
+  float Straight(Walk& walk, Vec3 direction, float length, float reported, CollisionFlags flag, float probe,
+                 SweepResult* out) {
+    float reach = length + probe;
+    SweepResult hit = world_.Sweep(shape_, Identity(), walk.position, walk.position + direction * reach, filter_, false);
     if (out) *out = hit;
     if (!hit.hit) {
       walk.position += direction * length;
       return length;
     }
-    float travel = Travel(hit, direction, length);
+    float travel = Travel(hit, direction, reach);
     walk.position += direction * travel;
     if (reported > 0 && travel < reported + kBackoff) {
       walk.flags |= flag;
@@ -235,6 +256,7 @@ class Mover {
   btCapsuleShape shape_;
   QueryFilter filter_;
   float cosLimit_;
+  float bottom_;  // from the capsule's centre down to the bottom of the swept (skin-grown) capsule
   float stepOffset_;
   float minMove_;
 };

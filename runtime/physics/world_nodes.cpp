@@ -133,7 +133,8 @@ void PhysicsWorldImpl::Resolve(ColliderNode& node) {
   node.needsResolve = false;
   node.hierarchyKey = HierarchyKey(node.collider->GetGameObject());
   BodyNode* owner = OwnerBodyOf(*node.collider);
-  if (!node.needsShape && node.shape && owner == node.body) return;
+  bool attached = node.inCompound || node.object;
+  if (!node.needsShape && attached && owner == node.body) return;
   Detach(node);
   if (node.needsShape) {
     node.needsShape = false;
