@@ -1,19 +1,187 @@
-// game_network.cpp: the session manager's operations.
+// game_network.cpp: hosting, joining, the match list and the server's spawn helpers.
 #include "game/network/game_network.h"
+
+#include "game/core/morkel.h"
+#include "game/network/network_sync_object.h"
+#include "game/network/popup.h"
+#include "runtime/math/number_text.h"
 
 namespace morkel {
 
 MORKEL_REGISTER_COMPONENT(GameNetwork);
 
-void GameNetwork::HostGame(const std::string& levelname, bool online) {
-  calls.push_back("HostGame " + levelname + (online ? " online" : " lan"));
+void GameNetwork::VisitFields(FieldVisitor& v) {
+  Base::VisitFields(v);
+  v.Field("NetworkSyncObject", NetworkSyncObject);
+  v.Field("HostPassword", HostPassword);
+  v.Field("HostNameFillter", HostNameFillter);
+  v.Field("RelayListenPort", RelayListenPort);
+  v.Field("Dedicated", Dedicated);
 }
-void GameNetwork::HostGameSolo(const std::string& levelname) { calls.push_back("HostGameSolo " + levelname); }
-void GameNetwork::JoinGame() { calls.push_back("JoinGame"); }
-void GameNetwork::Disconnect() { calls.push_back("Disconnect"); }
+
+void GameNetwork::Awake() {
+  Base::Awake();
+  lanBindAddress_ = ServerBindAddress;
+}
+
+bool GameNetwork::StartHosting() { return Dedicated ? StartDedicatedHost() : StartHost(); }
+
+bool GameNetwork::StartHosting(const MatchInfo& match) {
+  return Dedicated ? StartDedicatedHost(match) : StartHost(match);
+}
+
+void GameNetwork::HostGame(const std::string& levelname, bool online) {
+  OnlineScene = levelname;
+  MatchSelected.reset();
+  ServerBindAddress = lanBindAddress_;
+  if (online) {
+    StartMatchMaker();
+    if (Matchmaker* matchmaker = MatchMaker())
+      matchmaker->CreateMatch({MatchName, MaxConnections, true, HostPassword, "", "", 0, 0},
+                              [this](bool success, const std::string& info, const MatchInfo& match) {
+                                OnMatchCreate(success, info, match);
+                              });
+  } else {
+    StartHosting();
+  }
+  LogInfo("Host game Max" + std::to_string(MaxConnections));
+}
+
+void GameNetwork::HostGameSolo(const std::string& levelname) {
+  OnlineScene = levelname;
+  MatchSelected.reset();
+  // Alone means alone: one connection (the host's own client) on this machine's loopback only.
+  ServerBindAddress = "127.0.0.1";
+  StartHost(ConnectionConfig{}, 1);
+}
+
+void GameNetwork::JoinGame() {
+  if (!MatchSelected) {
+    StartClient();
+    LogInfo("Connecting to IP : " + NetworkAddress);
+    return;
+  }
+  if (MatchSelected->isPrivate) {
+    LogInfo("Need password");
+    if (Popup* popup = FindObjectOfType<Popup>()) {
+      Ref<Popup> popupRef(popup);
+      popup->AskingPassword(
+          "need password ",
+          [this, popupRef] {
+            Popup* prompt = popupRef.Get();
+            std::string password = prompt ? prompt->TypedPassword() : "";
+            if (prompt) prompt->HidePassword();
+            JoinSelectedMatch(password);
+          },
+          [this, popupRef] {
+            Disconnect();
+            MatchSelected.reset();
+            if (Popup* prompt = popupRef.Get()) prompt->HidePassword();
+          });
+    }
+    LogInfo("Connecting to matchMaker");
+    return;
+  }
+  JoinSelectedMatch("");
+  LogInfo("Connecting to matchMaker");
+}
+
+void GameNetwork::JoinSelectedMatch(const std::string& password) {
+  if (!MatchSelected) return;
+  StartMatchMaker();
+  if (Matchmaker* matchmaker = MatchMaker())
+    matchmaker->JoinMatch({MatchSelected->networkId, password, "", "", 0, 0},
+                          [this](bool success, const std::string& info, const MatchInfo& match) {
+                            OnMatchJoined(success, info, match);
+                          });
+}
+
+void GameNetwork::Disconnect() {
+  MatchSelected.reset();
+  StopHost();
+}
+
 void GameNetwork::FindInternetMatch() {
   MatchListResponse.reset();
-  calls.push_back("FindInternetMatch");
+  StartMatchMaker();
+  if (Matchmaker* matchmaker = MatchMaker())
+    matchmaker->ListMatches({0, 50, HostNameFillter, false, 0, 0},
+                            [this](bool success, const std::string& info, const std::vector<MatchSnapshot>& list) {
+                              OnMatchList(success, info, list);
+                            });
+}
+
+void GameNetwork::GetStartMatchMaker(bool active) {
+  if (active) StartMatchMaker();
+  else StopMatchMaker();
+}
+
+void GameNetwork::GameSelected(const MatchSnapshot& match) {
+  LogInfo("Select Game");
+  MatchSelected = match;
+  if (match.isPrivate) LogInfo("Is private ");
+}
+
+void GameNetwork::OnMatchCreate(bool success, const std::string&, const MatchInfo& matchInfo) {
+  if (!success) {
+    LogError("Create match failed! Please check Multiplayer setting on Window > Service");
+    return;
+  }
+  LogInfo("Create match succeeded " + std::to_string(matchInfo.networkId) + " port:" + std::to_string(matchInfo.port) +
+          " domain:" + std::to_string(matchInfo.domain));
+  ListenRelay(matchInfo, RelayListenPort);
+  StartHosting(matchInfo);
+}
+
+void GameNetwork::OnMatchList(bool success, const std::string&, const std::vector<MatchSnapshot>& matchList) {
+  if (!success) {
+    MatchListResponse.reset();
+    LogError("Couldn't connect to match maker");
+    return;
+  }
+  MatchListResponse = matchList;
+  if (matchList.empty()) {
+    LogInfo("No matches in requested room!");
+    return;
+  }
+  LogInfo("Server lists ");
+  for (const MatchSnapshot& match : matchList)
+    LogInfo("Game " + match.name + " " + std::to_string(match.currentSize) + "/" + std::to_string(match.maxSize) +
+            " (Private)" + FormatBool(match.isPrivate));
+}
+
+void GameNetwork::OnMatchJoined(bool success, const std::string& extendedInfo, const MatchInfo& matchInfo) {
+  LogInfo("Connecting success " + FormatBool(success) + " " + extendedInfo + " " + matchInfo.Text());
+  if (success) {
+    StartClient(matchInfo);
+    LogInfo("Connected!");
+    return;
+  }
+  if (Popup* popup = FindObjectOfType<Popup>()) popup->Asking("Connecting failed", nullptr, [this] { Disconnect(); });
+}
+
+void GameNetwork::OnStartServer() { LogInfo("Server listening on port " + std::to_string(GetNetwork().ServerPort())); }
+
+void GameNetwork::OnServerReady(NetworkConnection& connection) {
+  Network& network = GetNetwork();
+  if (network.ServerActive()) {
+    LogInfo("Server is Initialized!");
+    if (GameObject* original = NetworkSyncObject.Get(); original && !Morkel::NetworkObject())
+      RequestSpawnObject(original, Vector3::zero, Identity());
+  }
+  Base::OnServerReady(connection);
+}
+
+GameObject* GameNetwork::RequestSpawnObject(GameObject* gameobj, Vec3 position, Quat rotation) {
+  Network& network = GetNetwork();
+  if (!gameobj || !network.ServerActive()) return nullptr;
+  Runtime& runtime = *GetGameObject().GetRuntime();
+  GameObject& copy = runtime.Instantiate(*gameobj, position, rotation);
+  if (!network.Spawn(copy)) {
+    runtime.Destroy(&copy);
+    return nullptr;
+  }
+  return &copy;
 }
 
 }  // namespace morkel

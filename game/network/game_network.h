@@ -1,8 +1,10 @@
-// game_network.h: the game's session manager: hosting, joining, the match list and the server's spawn
-// helpers. (Being built: the session operations land with the network layer.)
+// game_network.h: the game's session manager. It starts a session in one of four ways (join, host
+// online through the relay, host on the local network, play alone), fetches the online match list,
+// asks for the password of private matches, creates the one session object when the server becomes
+// ready, and offers the server-side spawn helpers that put networked objects into the world.
 #pragma once
 
-#include "runtime/core/core.h"
+#include "runtime/net/net.h"
 
 #include <optional>
 #include <string>
@@ -10,25 +12,51 @@
 
 namespace morkel {
 
-struct MatchSnapshot {
-  uint64_t networkId = 0;
-  std::string name;
-  int32_t currentSize = 0;
-  int32_t maxSize = 0;
-  bool isPrivate = false;
-};
-
-class GameNetwork : public Component {
-  MORKEL_COMPONENT(GameNetwork, Component)
+class GameNetwork : public NetworkManager {
+  MORKEL_COMPONENT(GameNetwork, NetworkManager)
  public:
+  void Awake() override;
+  void VisitFields(FieldVisitor& v) override;
+
+  // ---- sessions ----
   void HostGame(const std::string& levelname, bool online);
   void HostGameSolo(const std::string& levelname);
+  // Joins MatchSelected (asking for its password when it is private), or, with none selected,
+  // connects to NetworkAddress:NetworkPort.
   void JoinGame();
+  // Joins MatchSelected through the relay with `password` (the password prompt's OK action).
+  void JoinSelectedMatch(const std::string& password);
   void Disconnect();
+
+  // ---- the match list ----
   void FindInternetMatch();
+  void GetStartMatchMaker(bool active);
+  void GameSelected(const MatchSnapshot& match);
+
+  // ---- the matchmaker's answers ----
+  void OnMatchCreate(bool success, const std::string& extendedInfo, const MatchInfo& matchInfo);
+  void OnMatchList(bool success, const std::string& extendedInfo, const std::vector<MatchSnapshot>& matchList);
+  void OnMatchJoined(bool success, const std::string& extendedInfo, const MatchInfo& matchInfo);
+
+  // ---- server ----
+  void OnStartServer() override;
+  void OnServerReady(NetworkConnection& connection) override;
+  // A copy of `gameobj` at the pose, spawned on every client; nullptr when no server runs here.
+  GameObject* RequestSpawnObject(GameObject* gameobj, Vec3 position, Quat rotation);
 
   std::optional<std::vector<MatchSnapshot>> MatchListResponse;
-  std::vector<std::string> calls;  // what was asked, until the session operations land
+  std::optional<MatchSnapshot> MatchSelected;
+  Ref<GameObject> NetworkSyncObject;  // the session object's template
+  std::string HostPassword;
+  std::string HostNameFillter;
+  int RelayListenPort = 9000;  // the port a host of an online match takes its relayed clients on (0: any)
+  bool Dedicated = false;      // host without a player of its own (the dedicated server)
+
+ private:
+  bool StartHosting();
+  bool StartHosting(const MatchInfo& match);
+
+  std::string lanBindAddress_;
 };
 
 }  // namespace morkel
