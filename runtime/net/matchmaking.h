@@ -16,7 +16,7 @@ namespace morkel {
 
 // Where a created or joined match is reached.
 struct MatchInfo {
-  std::string address;
+  std::string address{};
   int port = 0;
   uint64_t domain = 0;
   uint64_t networkId = 0;
@@ -27,19 +27,19 @@ struct MatchInfo {
 // One row of the match list.
 struct MatchSnapshot {
   uint64_t networkId = 0;
-  std::string name;
+  std::string name{};
   int currentSize = 0;
   int maxSize = 0;
   bool isPrivate = false;
 };
 
 struct CreateMatchRequest {
-  std::string name;
+  std::string name{};
   int size = 0;
   bool advertise = true;
-  std::string password;
-  std::string publicClientAddress;
-  std::string privateClientAddress;
+  std::string password{};
+  std::string publicClientAddress{};
+  std::string privateClientAddress{};
   int skillScore = 0;
   int requestDomain = 0;
 };
@@ -47,7 +47,7 @@ struct CreateMatchRequest {
 struct ListMatchesRequest {
   int startPage = 0;
   int pageSize = 50;
-  std::string nameFilter;
+  std::string nameFilter{};
   bool filterOutPrivateMatches = false;
   int skillScore = 0;
   int requestDomain = 0;
@@ -55,9 +55,9 @@ struct ListMatchesRequest {
 
 struct JoinMatchRequest {
   uint64_t networkId = 0;
-  std::string password;
-  std::string publicClientAddress;
-  std::string privateClientAddress;
+  std::string password{};
+  std::string publicClientAddress{};
+  std::string privateClientAddress{};
   int skillScore = 0;
   int requestDomain = 0;
 };
@@ -90,7 +90,7 @@ class MemoryMatchService {
  public:
   struct Match {
     MatchSnapshot snapshot;
-    std::string password;
+    std::string password{};
     std::string hostAddress = "127.0.0.1";
     int hostPort = 0;
   };

@@ -48,6 +48,9 @@ struct MemoryNetwork::Impl {
   double Chance() { return std::uniform_real_distribution<double>(0.0, 1.0)(random); }
 
   std::mt19937 random;
+  // The network's own time: the latest clock any endpoint has reported. Machines created at
+  // different moments have different clocks; packets are stamped and delivered on this one.
+  double now = 0;
   std::array<LinkConditions, kChannelCount> conditions{};
   std::map<uint16_t, MemoryTransport*> endpoints;
   uint16_t nextPort = 40000;
@@ -92,7 +95,7 @@ class MemoryTransport final : public Transport {
     double delay = network_.conditions[0].delay;
     auto target = network_.endpoints.find(port);
     if (target == network_.endpoints.end() || !target->second->AcceptsMore()) {
-      Receive({now_ + delay, network_.nextOrder++, local, Kind::Refused, 0, 0, {}});
+      Receive({network_.now + delay, network_.nextOrder++, local, Kind::Refused, 0, 0, {}});
       return local;
     }
     MemoryTransport& listener = *target->second;
@@ -106,8 +109,8 @@ class MemoryTransport final : public Transport {
     peer.link = linkId;
     peer.side = 0;
     peer.remotePort = port;
-    listener.Receive({now_ + delay, network_.nextOrder++, remote, Kind::Accept, 0, 0, {}});
-    Receive({now_ + 2 * delay, network_.nextOrder++, local, Kind::Accepted, 0, 0, {}});
+    listener.Receive({network_.now + delay, network_.nextOrder++, remote, Kind::Accept, 0, 0, {}});
+    Receive({network_.now + 2 * delay, network_.nextOrder++, local, Kind::Accepted, 0, 0, {}});
     return local;
   }
 
@@ -133,9 +136,9 @@ class MemoryTransport final : public Transport {
   }
 
   void Service(double now, std::vector<TransportEvent>& events) override {
-    now_ = std::max(now_, now);
+    network_.now = std::max(network_.now, now);
     std::vector<InFlight> due;
-    auto split = std::partition(inbox_.begin(), inbox_.end(), [&](const InFlight& item) { return item.at > now_; });
+    auto split = std::partition(inbox_.begin(), inbox_.end(), [&](const InFlight& item) { return item.at > network_.now; });
     due.assign(std::make_move_iterator(split), std::make_move_iterator(inbox_.end()));
     inbox_.erase(split, inbox_.end());
     std::sort(due.begin(), due.end(), [](const InFlight& a, const InFlight& b) {
@@ -145,7 +148,7 @@ class MemoryTransport final : public Transport {
   }
 
   void Flush(double now) override {
-    now_ = std::max(now_, now);
+    network_.now = std::max(network_.now, now);
     std::map<PeerId, bool> datagramCounted;
     for (Outgoing& out : outbox_) {
       auto it = peers_.find(out.peer);
@@ -167,7 +170,7 @@ class MemoryTransport final : public Transport {
       const LinkConditions& conditions = network_.conditions[out.channel];
       int copies = network_.Chance() < conditions.duplicate ? 2 : 1;
       for (int copy = 0; copy < copies; ++copy) {
-        double at = now_ + conditions.delay + conditions.jitter * network_.Chance();
+        double at = network_.now + conditions.delay + conditions.jitter * network_.Chance();
         if (reliable) {
           for (int tries = 0; tries < kMaxRetransmits && network_.Chance() < conditions.loss; ++tries)
             at += conditions.retransmitDelay;
@@ -227,7 +230,7 @@ class MemoryTransport final : public Transport {
     if (link->second.open) {
       link->second.open = false;
       MemoryTransport* other = link->second.end[1 - peer.side];
-      other->Receive({now_ + network_.conditions[0].delay, network_.nextOrder++, link->second.peer[1 - peer.side],
+      other->Receive({network_.now + network_.conditions[0].delay, network_.nextOrder++, link->second.peer[1 - peer.side],
                       Kind::Closed, 0, 0, {}});
     } else {
       network_.links.erase(link);
@@ -281,7 +284,6 @@ class MemoryTransport final : public Transport {
   PeerId nextPeer_ = 1;
   std::vector<InFlight> inbox_;
   std::vector<Outgoing> outbox_;
-  double now_ = 0;
   TransportCounters counters_;
 };
 

@@ -100,7 +100,7 @@ class NetworkObjectRef {
 
 // The limits of one parameter on arrival.
 struct ArgSpec {
-  std::string name;
+  std::string name{};
   double min = -std::numeric_limits<double>::infinity();
   double max = std::numeric_limits<double>::infinity();
   bool finite = true;      // floats must be finite
@@ -294,7 +294,7 @@ struct CallEntry {
                                      const DecodeContext& context, std::string& why)>;
 
   CallKind kind = CallKind::Command;
-  std::string name;
+  std::string name{};
   uint32_t hash = 0;
   uint8_t channel = 0;
   bool skipOnHost = false;
@@ -319,7 +319,7 @@ struct CallEntry {
 };
 
 struct SyncEntry {
-  std::string name;
+  std::string name{};
   MemberKey key;
   bool ownerOnly = false;
   int bit = -1;  // assigned by the class table

@@ -41,7 +41,7 @@ struct NetworkSettings {
 };
 
 struct ServerOptions {
-  std::string bindAddress;  // "" for every address; "127.0.0.1" for this machine only
+  std::string bindAddress{};  // "" for every address; "127.0.0.1" for this machine only
   uint16_t port = 7777;     // 0: any free port (ServerPort() tells which)
   int maxConnections = 8;   // counting the host's own client
 };
@@ -56,7 +56,7 @@ struct ConnectionStats {
 
 // Messages and bytes of one kind (a command, an RPC, a class's state updates, "Spawn"...).
 struct MessageCounter {
-  std::string name;
+  std::string name{};
   uint64_t count = 0;
   uint64_t bytes = 0;
 };

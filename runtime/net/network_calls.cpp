@@ -143,7 +143,7 @@ bool Network::ReadCallTarget(NetworkConnection& from, NetReader& reader, CallKin
   }
   target.label = kindName + " " + target.entry->name + " on '" + objectName + "'";
   if (target.entry->kind != kind) {
-    Reject(from, target.label, std::string("the table declares it as a ") + CallKindName(target.entry->kind));
+    Reject(from, target.label, std::string("declared in the table as ") + CallKindName(target.entry->kind));
     return false;
   }
   return true;
