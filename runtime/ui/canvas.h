@@ -34,6 +34,8 @@
 #include "runtime/ui/ui_types.h"
 
 #include <array>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,6 +88,7 @@ class RectTransform : public Component {
   // first). The canvas system calls it every frame, top-down; setters call it at once.
   void Apply();
   void Awake() override;
+  void OnEnable() override;
   void VisitFields(FieldVisitor& v) override;
 
  private:
@@ -278,9 +281,11 @@ struct PointerEventData;
 // canvas (it brings the Gui facility with it, whose Gui phase hook draws the canvases).
 //
 // Pointer events run once per frame in the AfterInput phase, before Start and Update, so what a handler
-// does is seen by the same frame's Update and LateUpdate. The pointer is the mouse (button 0; touches
-// arrive as the mouse). While the cursor is locked the pointer makes no new presses or hovers (a press in
-// progress is released).
+// does is seen by the same frame's Update and LateUpdate. The pointer is the mouse (button 0) until a
+// real touch has been seen; from then on every finger on the window is a pointer of its own (so a stick
+// and a fire button can be held at once) and the mouse, which the system also drives from the first
+// finger, is ignored. While the cursor is locked the pointers make no new presses or hovers (presses in
+// progress are released).
 class CanvasSystem : public Facility {
  public:
   explicit CanvasSystem(Runtime& runtime);
@@ -298,33 +303,36 @@ class CanvasSystem : public Facility {
   void LayoutAll();
   // Every graphic under `screenPoint` that takes hits, topmost first.
   std::vector<RaycastResult> RaycastAll(Vec2 screenPoint);
-  // True when the pointer was over a graphic that takes hits at the latest pointer update.
+  // True when a pointer was over a graphic that takes hits at the latest pointer update.
   bool IsPointerOverGameObject() const;
   // The selected object (an input field being edited); SetSelected sends deselect and select events.
   GameObject* CurrentSelected() const { return selected_.Get(); }
   void SetSelected(GameObject* object);
-  const PointerEventData& Pointer() const { return *pointer_; }
+  // The latest event data of a pointer (-1: the mouse, else a finger id); empty data when unknown.
+  const PointerEventData& Pointer(int64_t pointerId = -1) const;
 
   // Frame hooks: pointer events (AfterInput) and layout plus drawing (called by the Gui facility).
   void ProcessPointer();
   void PrepareFrame(bool drawing, DrawList& out);
 
  private:
+  struct PointerState;
+  struct Sample;
+
   void PlaceRoot(Canvas& canvas);
-  void Press(const RaycastResult& hit);
-  void Release(const RaycastResult& hit);
-  void Drag();
-  void UpdateHover(GameObject* target);
-  void CancelPress();
+  void Update(PointerState& state, const Sample& sample);
+  void Press(PointerState& state, const RaycastResult& hit);
+  void Release(PointerState& state, const RaycastResult& hit);
+  void Drag(PointerState& state);
+  void UpdateHover(PointerState& state, GameObject* target);
+  void CancelPress(PointerState& state);
+  PointerState& StateOf(int64_t pointerId);
 
   Runtime& runtime_;
   Runtime::HookId hook_ = 0;
   std::vector<Ref<Canvas>> canvases_;
-  std::unique_ptr<PointerEventData> pointer_;
-  std::vector<Ref<GameObject>> hovered_;
+  std::map<int64_t, std::unique_ptr<PointerState>> pointers_;
   Ref<GameObject> selected_;
-  Ref<GameObject> lastPress_;  // for counting repeated clicks
-  bool pressed_ = false;
   bool overUi_ = false;
 };
 

@@ -2,6 +2,7 @@
 // and hit-tests graphics, and the pointer's event sequence (hover, press, drag, release, selection).
 #include "runtime/core/lifecycle.h"
 #include "runtime/input/input.h"
+#include "runtime/input/sdl_input.h"
 #include "runtime/ui/canvas.h"
 #include "runtime/ui/canvas_internal.h"
 #include "runtime/ui/gui.h"
@@ -104,12 +105,41 @@ MORKEL_POINTER_EVENT(IDropHandler, OnDrop)
 
 }  // namespace
 
-CanvasSystem::CanvasSystem(Runtime& runtime) : runtime_(runtime), pointer_(std::make_unique<PointerEventData>()) {
+struct CanvasSystem::PointerState {
+  PointerEventData data;
+  std::vector<Ref<GameObject>> hovered;
+  Ref<GameObject> lastPress;  // for counting repeated clicks
+  bool pressed = false;
+};
+
+struct CanvasSystem::Sample {
+  Vec2 position{0, 0};
+  bool down = false;  // went down this frame
+  bool up = false;    // went up this frame
+  bool held = false;
+};
+
+CanvasSystem::CanvasSystem(Runtime& runtime) : runtime_(runtime) {
   runtime.Service<Gui>();  // its Gui phase hook lays the canvases out and draws them
   hook_ = runtime.AddPhaseHook(FramePhase::AfterInput, [this] { ProcessPointer(); });
 }
 
 CanvasSystem::~CanvasSystem() { runtime_.RemovePhaseHook(hook_); }
+
+CanvasSystem::PointerState& CanvasSystem::StateOf(int64_t pointerId) {
+  std::unique_ptr<PointerState>& state = pointers_[pointerId];
+  if (!state) {
+    state = std::make_unique<PointerState>();
+    state->data.pointerId = pointerId;
+  }
+  return *state;
+}
+
+const PointerEventData& CanvasSystem::Pointer(int64_t pointerId) const {
+  static const PointerEventData none;
+  auto found = pointers_.find(pointerId);
+  return found == pointers_.end() ? none : found->second->data;
+}
 
 void CanvasSystem::Register(Canvas& canvas) {
   for (const Ref<Canvas>& known : canvases_)
@@ -206,35 +236,65 @@ void CanvasSystem::PrepareFrame(bool drawing, DrawList& out) {
 void CanvasSystem::ProcessPointer() {
   Input& input = runtime_.GetInput();
   LayoutAll();
-  PointerEventData& pointer = *pointer_;
-  Vec2 position = input.MousePosition();
-  pointer.delta = position - pointer.position;
-  pointer.position = position;
-  pointer.used = false;
+  overUi_ = false;
   if (input.CursorLocked()) {
-    if (pressed_) CancelPress();
-    UpdateHover(nullptr);
-    pointer.pointerCurrentRaycast = {};
-    overUi_ = false;
+    for (auto& [id, state] : pointers_) {
+      if (state->pressed) CancelPress(*state);
+      UpdateHover(*state, nullptr);
+      state->data.pointerCurrentRaycast = {};
+    }
     return;
   }
-  std::vector<RaycastResult> hits = RaycastAll(position);
-  RaycastResult hit = hits.empty() ? RaycastResult{} : hits.front();
-  pointer.pointerCurrentRaycast = hit;
-  overUi_ = hit.IsValid();
-  bool down = input.GetMouseButtonDown(0);
-  bool up = input.GetMouseButtonUp(0);
-  if (down) {
-    if (pressed_) Release(hit);
-    Press(hit);
+  SdlInput* sdl = input.TouchSeen() ? FindSdlInput(runtime_) : nullptr;
+  if (!sdl) {
+    Update(StateOf(-1), Sample{.position = input.MousePosition(), .down = input.GetMouseButtonDown(0),
+                               .up = input.GetMouseButtonUp(0), .held = input.GetMouseButton(0)});
+    return;
   }
-  UpdateHover(hit.gameObject.Get());
-  if (pressed_) Drag();
-  if (pressed_ && (up || !input.GetMouseButton(0))) Release(hit);
+  // Touch control: one pointer per finger; the mouse (driven by the first finger as well) is let go.
+  if (auto mouse = pointers_.find(-1); mouse != pointers_.end()) {
+    if (mouse->second->pressed) CancelPress(*mouse->second);
+    UpdateHover(*mouse->second, nullptr);
+    pointers_.erase(mouse);
+  }
+  std::vector<int64_t> lifted;
+  for (const auto& [id, state] : pointers_) {
+    bool present = std::any_of(sdl->Touches().begin(), sdl->Touches().end(),
+                               [&](const TouchPoint& touch) { return touch.finger == id; });
+    if (!present) lifted.push_back(id);
+  }
+  for (int64_t id : lifted) {
+    PointerState& state = *pointers_[id];
+    Update(state, Sample{.position = state.data.position, .up = true});
+    UpdateHover(state, nullptr);
+    pointers_.erase(id);
+  }
+  for (const TouchPoint& touch : sdl->Touches()) {
+    bool fresh = !pointers_.contains(touch.finger);
+    Update(StateOf(touch.finger), Sample{.position = touch.position, .down = fresh, .held = true});
+  }
 }
 
-void CanvasSystem::Press(const RaycastResult& hit) {
-  PointerEventData& pointer = *pointer_;
+void CanvasSystem::Update(PointerState& state, const Sample& sample) {
+  PointerEventData& pointer = state.data;
+  pointer.delta = sample.position - pointer.position;
+  pointer.position = sample.position;
+  pointer.used = false;
+  std::vector<RaycastResult> hits = RaycastAll(sample.position);
+  RaycastResult hit = hits.empty() ? RaycastResult{} : hits.front();
+  pointer.pointerCurrentRaycast = hit;
+  overUi_ = overUi_ || hit.IsValid();
+  if (sample.down) {
+    if (state.pressed) Release(state, hit);
+    Press(state, hit);
+  }
+  UpdateHover(state, hit.gameObject.Get());
+  if (state.pressed) Drag(state);
+  if (state.pressed && (sample.up || !sample.held)) Release(state, hit);
+}
+
+void CanvasSystem::Press(PointerState& state, const RaycastResult& hit) {
+  PointerEventData& pointer = state.data;
   GameObject* target = hit.gameObject.Get();
   pointer.eligibleForClick = true;
   pointer.delta = {0, 0};
@@ -244,25 +304,25 @@ void CanvasSystem::Press(const RaycastResult& hit) {
   pointer.pointerPressRaycast = hit;
   pointer.pressEventCamera = nullptr;
   SetSelected(HandlerOf<ISelectHandler>(target, "OnSelect"));
-  UpdateHover(target);
+  UpdateHover(state, target);
 
   GameObject* downHandler = HandlerOf<IPointerDownHandler>(target, "OnPointerDown");
   SendOnPointerDown(runtime_, downHandler, pointer);
   GameObject* press = downHandler ? downHandler : HandlerOf<IPointerClickHandler>(target, "OnPointerClick");
   double now = runtime_.GetClock().time;
-  bool repeat = press && lastPress_.Get() == press && now - pointer.clickTime < kDoubleClickSeconds;
+  bool repeat = press && state.lastPress.Get() == press && now - pointer.clickTime < kDoubleClickSeconds;
   pointer.clickCount = repeat ? pointer.clickCount + 1 : 1;
   pointer.clickTime = now;
-  lastPress_ = press;
+  state.lastPress = press;
   pointer.pointerPress = press;
   pointer.rawPointerPress = target;
   pointer.pointerDrag = HandlerOf<IDragHandler>(target, "OnDrag");
   SendOnInitializePotentialDrag(runtime_, pointer.pointerDrag.Get(), pointer);
-  pressed_ = true;
+  state.pressed = true;
 }
 
-void CanvasSystem::Drag() {
-  PointerEventData& pointer = *pointer_;
+void CanvasSystem::Drag(PointerState& state) {
+  PointerEventData& pointer = state.data;
   GameObject* dragged = pointer.pointerDrag.Get();
   if (!dragged) return;
   bool moving = pointer.delta.x != 0 || pointer.delta.y != 0;
@@ -282,8 +342,8 @@ void CanvasSystem::Drag() {
   if (moving) SendOnDrag(runtime_, dragged, pointer);
 }
 
-void CanvasSystem::Release(const RaycastResult& hit) {
-  PointerEventData& pointer = *pointer_;
+void CanvasSystem::Release(PointerState& state, const RaycastResult& hit) {
+  PointerEventData& pointer = state.data;
   GameObject* target = hit.gameObject.Get();
   pointer.pointerCurrentRaycast = hit;
   SendOnPointerUp(runtime_, pointer.pointerPress.Get(), pointer);
@@ -298,12 +358,12 @@ void CanvasSystem::Release(const RaycastResult& hit) {
   pointer.rawPointerPress = nullptr;
   pointer.dragging = false;
   pointer.pointerDrag = nullptr;
-  pressed_ = false;
-  UpdateHover(target);
+  state.pressed = false;
+  UpdateHover(state, target);
 }
 
-void CanvasSystem::CancelPress() {
-  PointerEventData& pointer = *pointer_;
+void CanvasSystem::CancelPress(PointerState& state) {
+  PointerEventData& pointer = state.data;
   SendOnPointerUp(runtime_, pointer.pointerPress.Get(), pointer);
   if (pointer.dragging && pointer.pointerDrag) SendOnEndDrag(runtime_, pointer.pointerDrag.Get(), pointer);
   pointer.eligibleForClick = false;
@@ -311,15 +371,15 @@ void CanvasSystem::CancelPress() {
   pointer.rawPointerPress = nullptr;
   pointer.dragging = false;
   pointer.pointerDrag = nullptr;
-  pressed_ = false;
+  state.pressed = false;
 }
 
-void CanvasSystem::UpdateHover(GameObject* target) {
-  PointerEventData& pointer = *pointer_;
+void CanvasSystem::UpdateHover(PointerState& state, GameObject* target) {
+  PointerEventData& pointer = state.data;
   std::vector<GameObject*> chain;
   for (GameObject* object = target; object; object = object->Parent()) chain.push_back(object);
-  std::vector<Ref<GameObject>> previous = std::move(hovered_);
-  hovered_.clear();
+  std::vector<Ref<GameObject>> previous = std::move(state.hovered);
+  state.hovered.clear();
   for (const Ref<GameObject>& ref : previous) {
     GameObject* object = ref.Get();
     if (object && std::find(chain.begin(), chain.end(), object) == chain.end())
@@ -329,7 +389,7 @@ void CanvasSystem::UpdateHover(GameObject* target) {
   for (GameObject* object : chain) {
     bool known = std::any_of(previous.begin(), previous.end(), [&](const Ref<GameObject>& ref) { return ref.Get() == object; });
     if (!known) SendOnPointerEnter(runtime_, object, pointer);
-    hovered_.emplace_back(object);
+    state.hovered.emplace_back(object);
   }
 }
 

@@ -223,7 +223,9 @@ struct GUILayoutOption {
 
 // Automatic layout: controls placed one after another in the current area (the screen unless
 // BeginArea), vertically unless inside BeginHorizontal. Each takes its style's size for its content;
-// in a vertical run a control stretches to the area's width unless a Width option is given.
+// in a vertical run a control stretches to the area's width unless a Width option is given. The screen
+// area starts afresh at the top-left corner at every pass and is shared by every component of the pass,
+// in the order they run.
 class GUILayout {
  public:
   using Options = std::initializer_list<GUILayoutOption>;

@@ -139,6 +139,9 @@ Rect RectTransform::ScreenRect() {
 
 void RectTransform::Awake() { Apply(); }
 
+// A widget shown again is placed at once, not at the next layout.
+void RectTransform::OnEnable() { Apply(); }
+
 void RectTransform::VisitFields(FieldVisitor& v) {
   Base::VisitFields(v);
   v.Field("anchorMin", anchorMin_);

@@ -56,7 +56,7 @@ struct RaycastResult {
 };
 
 struct PointerEventData {
-  int pointerId = -1;        // -1: the mouse
+  int64_t pointerId = -1;    // -1: the mouse, else the finger's id
   int button = 0;
   Vec2 position{0, 0};       // screen pixels, bottom-left origin
   Vec2 delta{0, 0};          // movement since the previous pointer update

@@ -3,6 +3,10 @@
 // the on-screen joystick widgets.
 #include "ui_test_support.h"
 
+#include "runtime/input/sdl_input.h"
+
+#include <SDL.h>
+
 namespace morkel {
 namespace {
 
@@ -489,6 +493,50 @@ TEST_F(CanvasEventsTest, JoystickWidgetsWriteOnlyTheJoystickLayer) {
   EXPECT_FLOAT_EQ(joystick.GetAxis("Touch X"), 0);
   Button0(false);
   Step();
+}
+
+// Fingers as the window reports them: normalised positions from the top-left corner.
+SDL_Event Finger(Uint32 type, SDL_FingerID finger, Vec2 screen) {
+  SDL_Event event{};
+  event.type = type;
+  event.tfinger.touchId = 1;
+  event.tfinger.fingerId = finger;
+  event.tfinger.x = screen.x / kScreenWidth;
+  event.tfinger.y = 1 - screen.y / kScreenHeight;
+  return event;
+}
+
+TEST_F(CanvasEventsTest, EachFingerIsAPointerOfItsOwn) {
+  auto backend = std::make_unique<SdlInput>(runtime_);
+  SdlInput& sdl = *backend;
+  GetInput().SetBackend(std::move(backend));
+  Widget("stick", {50, 50, 200, 200}).AddComponent<VirtualJoystick>();
+  Widget("fire", {600, 100, 100, 100}).AddComponent<VirtualButton>();
+  const InputLayer& joystick = GetInput().Joystick();
+  Step();
+
+  sdl.HandleEvent(GetInput(), Finger(SDL_FINGERDOWN, 7, {200, 150}));  // right of the stick's centre
+  sdl.HandleEvent(GetInput(), Finger(SDL_FINGERDOWN, 9, {650, 150}));  // on the button
+  Step(2);
+  EXPECT_NEAR(joystick.GetAxis("Horizontal"), 0.5f, 1e-3);
+  EXPECT_TRUE(joystick.GetButton("Jump"));
+
+  // The stick follows its own finger while the other one lifts.
+  sdl.HandleEvent(GetInput(), Finger(SDL_FINGERMOTION, 7, {150, 250}));
+  sdl.HandleEvent(GetInput(), Finger(SDL_FINGERUP, 9, {650, 150}));
+  Step(2);
+  EXPECT_NEAR(joystick.GetAxis("Horizontal"), 0, 1e-3);
+  EXPECT_NEAR(joystick.GetAxis("Vertical"), 1, 1e-3);
+  EXPECT_FALSE(joystick.GetButton("Jump"));
+
+  // The mouse that the first finger also drives is not a pointer of its own any more.
+  PointerAt({650, 150});
+  Button0(true);
+  Step(2);
+  EXPECT_FALSE(joystick.GetButton("Jump"));
+  sdl.HandleEvent(GetInput(), Finger(SDL_FINGERUP, 7, {150, 250}));
+  Step(2);
+  EXPECT_NEAR(joystick.GetAxis("Vertical"), 0, 1e-3);
 }
 
 }  // namespace
