@@ -1,35 +1,42 @@
-// main.cpp: the game program: options, the runtime and the main loop, windowed or headless.
-#include "runtime/core/core.h"
+// main.cpp: the game program: options, the runtime and its screen, the command line's session, the
+// main loop.
+#include "apps/common/main_loop.h"
+#include "apps/common/session_launcher.h"
 #include "runtime/prefs/prefs.h"
+#include "runtime/render/presentation.h"
 
 #include <CLI/CLI.hpp>
 
-#include <atomic>
-#include <chrono>
-#include <csignal>
-#include <cstdio>
-#include <thread>
+#include <cstdlib>
 
 namespace {
 
-std::atomic<bool> stopRequested{false};
-
-void RequestStop(int) { stopRequested = true; }
+constexpr const char* kFirstScene = "bootstrap";
 
 struct Options {
   bool headless = false;
-  uint64_t frames = 0;    // 0: no limit
-  double seconds = 0;     // 0: no limit
-  double frameTime = 0;   // 0: 1/60 s headless, the measured frame time in a window
+  morkel::LoopOptions loop;
   bool realtime = false;
   std::string prefsPath;
   std::string scene;
   std::string logPath;
   std::string contentDir;
   uint32_t seed = 0;
+  std::string screenshot;
+  std::string host, hostOnline, single, connect, joinMatch;
+  bool findMatches = false;
+  std::string relay;
+  int port = -1;
+  int maxConnections = -1;
+  std::string userName;
+  std::string passwordFile;
 };
 
-constexpr const char* kFirstScene = "bootstrap";
+bool HasDisplay() {
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (wayland && *wayland);
+}
 
 }  // namespace
 
@@ -38,9 +45,9 @@ int main(int argc, char** argv) {
   CLI::App app{"Morkel: a first-person multiplayer survival game."};
   app.set_version_flag("--version", std::string("morkel ") + MORKEL_VERSION);
   app.add_flag("--headless", options.headless, "Run without a window (simulated time, as fast as it can)");
-  app.add_option("--frames", options.frames, "Stop after this many frames");
-  app.add_option("--seconds", options.seconds, "Stop after this many seconds of game time");
-  app.add_option("--frame-time", options.frameTime, "Seconds per frame (headless default 1/60)")
+  app.add_option("--frames", options.loop.frames, "Stop after this many frames");
+  app.add_option("--seconds", options.loop.seconds, "Stop after this many seconds of game time");
+  app.add_option("--frame-time", options.loop.frameTime, "Seconds per frame (headless default 1/60)")
       ->check(CLI::Range(0.0001, 1.0));
   app.add_flag("--realtime", options.realtime, "Pace headless frames to the wall clock");
   app.add_option("--prefs", options.prefsPath, "Preference store file (\":memory:\" keeps nothing)");
@@ -48,11 +55,58 @@ int main(int argc, char** argv) {
   app.add_option("--log", options.logPath, "Also write the log to this file");
   app.add_option("--content", options.contentDir, "Content folder (default: the installed content)");
   app.add_option("--seed", options.seed, "Seed of the engine's random generator (0: from the clock)");
+  app.add_option("--screenshot", options.screenshot, "Write the last frame (see --frames) as a PNG");
+
+  auto* sessions = app.add_option_group("Sessions", "Start a session at once (each starts headless too)");
+  auto* host = sessions->add_option("--host", options.host, "Host LEVEL on the local network");
+  auto* hostOnline = sessions->add_option("--host-online", options.hostOnline, "Host LEVEL through the relay");
+  auto* single = sessions->add_option("--single", options.single, "Play LEVEL alone");
+  auto* connect = sessions->add_option("--connect", options.connect, "Join the host at ADDR:PORT");
+  auto* find = sessions->add_flag("--find-matches", options.findMatches, "List the relay's matches and exit");
+  auto* join = sessions->add_option("--join-match", options.joinMatch, "Join the relay's match named NAME");
+  sessions->require_option(0, 1);
+  (void)host, (void)hostOnline, (void)single, (void)connect, (void)find, (void)join;
+  app.add_option("--relay", options.relay, "The matchmaking relay at ADDR:PORT (default 127.0.0.1:9100)");
+  app.add_option("--port", options.port, "Port a host listens on (0: any free port; printed)")
+      ->check(CLI::Range(0, 65535));
+  app.add_option("--max-connections", options.maxConnections, "Players a host takes, its own included")
+      ->check(CLI::Range(1, 64));
+  app.add_option("--user", options.userName, "The player's name");
+  app.add_option("--password-file", options.passwordFile,
+                 "File whose first line is the match password (else $MORKEL_MATCH_PASSWORD)");
   CLI11_PARSE(app, argc, argv);
 
-  std::signal(SIGINT, RequestStop);
-  std::signal(SIGTERM, RequestStop);
+  morkel::SessionRequest request;
+  using Kind = morkel::SessionRequest::Kind;
+  if (!options.host.empty()) request = {.kind = Kind::Host, .level = options.host};
+  if (!options.hostOnline.empty()) request = {.kind = Kind::HostOnline, .level = options.hostOnline};
+  if (!options.single.empty()) request = {.kind = Kind::Single, .level = options.single};
+  if (options.findMatches) request.kind = Kind::FindMatches;
+  if (!options.joinMatch.empty()) request = {.kind = Kind::JoinMatch, .matchName = options.joinMatch};
+  if (!options.connect.empty()) {
+    request.kind = Kind::Connect;
+    if (!morkel::ParseAddress(options.connect, request.address, request.port)) {
+      std::fprintf(stderr, "--connect: expected ADDR:PORT\n");
+      return 64;
+    }
+  }
+  if (!options.relay.empty() && !morkel::ParseAddress(options.relay, request.relayAddress, request.relayPort)) {
+    std::fprintf(stderr, "--relay: expected ADDR:PORT\n");
+    return 64;
+  }
+  if (options.port >= 0) request.listenPort = options.port;
+  if (options.maxConnections > 0) request.maxConnections = options.maxConnections;
+  request.userName = options.userName;
+  std::string passwordError;
+  auto password = morkel::ReadMatchPassword(options.passwordFile, passwordError);
+  if (!password) {
+    std::fprintf(stderr, "%s\n", passwordError.c_str());
+    return 66;
+  }
+  request.password = *password;
 
+  bool headless = options.headless || !HasDisplay();
+  morkel::InstallStopSignals();
   morkel::Runtime runtime({.name = "",
                            .contentDir = options.contentDir,
                            .prefsPath = options.prefsPath.empty() ? morkel::PreferenceStore::DefaultPath()
@@ -60,39 +114,22 @@ int main(int argc, char** argv) {
                            .logPath = options.logPath,
                            .randomSeed = options.seed});
   morkel::RuntimeScope scope(runtime);
-  morkel::Log& log = runtime.GetLog();
-  log.Info(std::string("Morkel ") + MORKEL_VERSION + (options.headless ? " (headless)" : ""));
+  runtime.GetLog().Info(std::string("Morkel ") + MORKEL_VERSION + (headless ? " (headless)" : ""));
+
+  morkel::PresentationOptions screen;
+  screen.headless = headless;
+  screen.screenshotPath = options.screenshot;
+  screen.screenshotFrame = options.loop.frames;
+  if (!morkel::InstallPresentation(runtime, screen) && !headless) runtime.GetLog().Warning("going on without a window");
 
   std::string scene = options.scene.empty() ? kFirstScene : options.scene;
   if (!runtime.LoadSceneNow(scene)) {
     if (!options.scene.empty()) return 2;
-    log.Warning("no first scene; running an empty world");
+    runtime.GetLog().Warning("no first scene; running an empty world");
   }
 
-  using Clock = std::chrono::steady_clock;
-  double fixedFrame = options.frameTime > 0 ? options.frameTime : 1.0 / 60.0;
-  bool paced = options.realtime || !options.headless;
-  auto last = Clock::now();
-  auto next = last;
-  uint64_t frames = 0;
-  while (!stopRequested && !runtime.QuitRequested()) {
-    if (options.frames && frames >= options.frames) break;
-    if (options.seconds > 0 && runtime.GetClock().time + 1e-9 >= options.seconds) break;
-    double frameTime = fixedFrame;
-    if (!options.headless && options.frameTime <= 0) {
-      auto now = Clock::now();
-      frameTime = std::chrono::duration<double>(now - last).count();
-      last = now;
-    }
-    runtime.Step(frameTime);
-    ++frames;
-    if (paced) {
-      next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(fixedFrame));
-      std::this_thread::sleep_until(next);
-    }
-  }
-
-  runtime.Shutdown();
-  log.Info("Morkel stopped after " + std::to_string(frames) + " frames");
-  return 0;
+  options.loop.paced = options.realtime || !headless;
+  options.loop.measured = !headless;
+  morkel::SessionLauncher launcher(request);
+  return morkel::RunMainLoop(runtime, options.loop, &launcher);
 }

@@ -134,6 +134,7 @@ void GameNetwork::OnMatchCreate(bool success, const std::string&, const MatchInf
 }
 
 void GameNetwork::OnMatchList(bool success, const std::string&, const std::vector<MatchSnapshot>& matchList) {
+  ++matchListAnswers_;
   if (!success) {
     MatchListResponse.reset();
     LogError("Couldn't connect to match maker");
@@ -159,8 +160,6 @@ void GameNetwork::OnMatchJoined(bool success, const std::string& extendedInfo, c
   }
   if (Popup* popup = FindObjectOfType<Popup>()) popup->Asking("Connecting failed", nullptr, [this] { Disconnect(); });
 }
-
-void GameNetwork::OnStartServer() { LogInfo("Server listening on port " + std::to_string(GetNetwork().ServerPort())); }
 
 void GameNetwork::OnServerReady(NetworkConnection& connection) {
   Network& network = GetNetwork();

@@ -32,6 +32,8 @@ class GameNetwork : public NetworkManager {
   void FindInternetMatch();
   void GetStartMatchMaker(bool active);
   void GameSelected(const MatchSnapshot& match);
+  // How many match-list answers (successful or not) have arrived; a caller waiting for one compares.
+  uint64_t MatchListAnswers() const { return matchListAnswers_; }
 
   // ---- the matchmaker's answers ----
   void OnMatchCreate(bool success, const std::string& extendedInfo, const MatchInfo& matchInfo);
@@ -39,7 +41,6 @@ class GameNetwork : public NetworkManager {
   void OnMatchJoined(bool success, const std::string& extendedInfo, const MatchInfo& matchInfo);
 
   // ---- server ----
-  void OnStartServer() override;
   void OnServerReady(NetworkConnection& connection) override;
   // A copy of `gameobj` at the pose, spawned on every client; nullptr when no server runs here.
   GameObject* RequestSpawnObject(GameObject* gameobj, Vec3 position, Quat rotation);
@@ -57,6 +58,7 @@ class GameNetwork : public NetworkManager {
   bool StartHosting(const MatchInfo& match);
 
   std::string lanBindAddress_;
+  uint64_t matchListAnswers_ = 0;
 };
 
 }  // namespace morkel

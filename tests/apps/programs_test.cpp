@@ -15,7 +15,7 @@ TEST(MorkelProgram, AStopSignalEndsTheGameWithItsNormalShutdown) {
   ASSERT_TRUE(game.WaitForLine("Morkel " MORKEL_VERSION_TEXT, 30));
   game.Signal(SIGTERM);
   EXPECT_EQ(game.Wait(30), 0);
-  EXPECT_TRUE(game.Printed("Morkel stopped after"));
+  EXPECT_TRUE(game.Printed("Stopped after"));
   EXPECT_TRUE(std::filesystem::exists(dir.File("prefs.sqlite3")));
 }
 

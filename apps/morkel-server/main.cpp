@@ -1,0 +1,71 @@
+// main.cpp: the dedicated server: a host of one level whose own client has no player, on the local
+// network or through the matchmaking relay. Users who outgrow one machine run many, one per match.
+#include "apps/common/main_loop.h"
+#include "apps/common/session_launcher.h"
+
+#include <CLI/CLI.hpp>
+
+int main(int argc, char** argv) {
+  std::string level = "Forest";
+  bool online = false;
+  std::string relay;
+  std::string matchName;
+  int port = 7777;
+  int maxConnections = 8;
+  std::string prefsPath = ":memory:";
+  std::string logPath;
+  std::string contentDir;
+  std::string passwordFile;
+  double frameTime = 1.0 / 60.0;
+  morkel::LoopOptions loop;
+
+  CLI::App app{"morkel-server: a dedicated Morkel host."};
+  app.set_version_flag("--version", std::string("morkel-server ") + MORKEL_VERSION);
+  app.add_option("--level", level, "The level to host")->default_val(level);
+  app.add_flag("--online", online, "Announce the match on the matchmaking relay");
+  app.add_option("--relay", relay, "The matchmaking relay at ADDR:PORT (default 127.0.0.1:9100)");
+  app.add_option("--name", matchName, "The match's name on the relay");
+  app.add_option("--port", port, "Port to listen on (0: any free port; printed)")
+      ->default_val(port)->check(CLI::Range(0, 65535));
+  app.add_option("--max-connections", maxConnections, "Players the match takes")
+      ->default_val(maxConnections)->check(CLI::Range(1, 64));
+  app.add_option("--password-file", passwordFile,
+                 "File whose first line is the match password (else $MORKEL_MATCH_PASSWORD)");
+  app.add_option("--prefs", prefsPath, "Preference store file (the host's copies of remote players' saves)")
+      ->default_val(prefsPath);
+  app.add_option("--log", logPath, "Also write the log to this file");
+  app.add_option("--content", contentDir, "Content folder (default: the installed content)");
+  app.add_option("--frame-time", frameTime, "Seconds per frame")->default_val(frameTime)->check(CLI::Range(0.001, 0.5));
+  app.add_option("--seconds", loop.seconds, "Stop after this many seconds");
+  CLI11_PARSE(app, argc, argv);
+
+  morkel::SessionRequest request;
+  request.kind = online ? morkel::SessionRequest::Kind::HostOnline : morkel::SessionRequest::Kind::Host;
+  request.level = level;
+  request.dedicated = true;
+  request.listenPort = port;
+  request.maxConnections = maxConnections;
+  request.matchName = matchName;
+  if (!relay.empty() && !morkel::ParseAddress(relay, request.relayAddress, request.relayPort)) {
+    std::fprintf(stderr, "--relay: expected ADDR:PORT\n");
+    return 64;
+  }
+  std::string passwordError;
+  auto password = morkel::ReadMatchPassword(passwordFile, passwordError);
+  if (!password) {
+    std::fprintf(stderr, "%s\n", passwordError.c_str());
+    return 66;
+  }
+  request.password = *password;
+
+  morkel::InstallStopSignals();
+  morkel::Runtime runtime({.name = "", .contentDir = contentDir, .prefsPath = prefsPath, .logPath = logPath});
+  morkel::RuntimeScope scope(runtime);
+  runtime.GetLog().Info(std::string("morkel-server ") + MORKEL_VERSION + " hosting " + level);
+  if (!runtime.LoadSceneNow("bootstrap")) return 2;
+
+  loop.frameTime = frameTime;
+  loop.paced = true;
+  morkel::SessionLauncher launcher(request);
+  return morkel::RunMainLoop(runtime, loop, &launcher);
+}
