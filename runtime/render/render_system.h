@@ -51,7 +51,7 @@ struct RenderOptions {
   int msaaSamples = 4;
   bool shadows = true;
   int shadowMapSize = 2048;
-  float shadowDistance = 60;  // metres of the view covered by shadows
+  float shadowDistance = 45;  // metres of the view (from the eye) that get shadows
 };
 
 class RenderSystem : public Facility {

@@ -134,8 +134,16 @@ void RenderSystem::DrawShadows(const SunState& sun) {
   if (!focus) focus = Camera::AllCameras().back();
   if (!gpu_->shadowMap.Ensure(options_.shadowMapSize)) return;
   const Transform& eye = focus->GetTransform();
-  float radius = std::min(options_.shadowDistance, focus->FarClipPlane()) * 0.5f;
-  Vec3 centre = eye.Position() + eye.Forward() * radius * 0.8f;
+  // The smallest sphere round the part of the view that gets shadows (from the eye out to the shadow
+  // distance): its centre lies on the view axis, as far from the eye as from the far corners.
+  float depth = std::max(std::min(options_.shadowDistance, focus->FarClipPlane()), 1.0f);
+  float halfHeight = depth * std::tan(focus->FieldOfView() * kDeg2Rad * 0.5f);
+  float halfWidth = halfHeight * focus->Aspect();
+  float cornerSquared = halfWidth * halfWidth + halfHeight * halfHeight;
+  float along = std::min((depth * depth + cornerSquared) / (2 * depth), depth);
+  float radius = std::sqrt((depth - along) * (depth - along) + cornerSquared);
+  radius = std::max(radius, along);
+  Vec3 centre = eye.Position() + eye.Forward() * along;
   Vec3 up = std::abs(sun.direction.y) > 0.99f ? Vector3::forward : Vector3::up;
   Quat rotation = LookRotation(sun.direction, up);
   // Whole texels of movement only, so that shadow edges do not crawl as the camera moves.

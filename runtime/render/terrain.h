@@ -95,13 +95,13 @@ class Terrain : public Component {
   float flattenHeight_ = 0.2f;
 
   Color sandColor_{0.78f, 0.72f, 0.52f, 1};
-  Color grassColor_{0.42f, 0.6f, 0.27f, 1};
-  Color grassColor2_{0.55f, 0.63f, 0.3f, 1};
-  Color rockColor_{0.5f, 0.47f, 0.43f, 1};
+  Color grassColor_{0.37f, 0.55f, 0.25f, 1};
+  Color grassColor2_{0.5f, 0.58f, 0.28f, 1};
+  Color rockColor_{0.52f, 0.49f, 0.45f, 1};
   Color snowColor_{0.93f, 0.95f, 0.97f, 1};
   float sandHeight_ = 0.05f;
   float snowHeight_ = 2;      // above 1: no snow
-  float rockSlope_ = 34;      // degrees
+  float rockSlope_ = 40;      // degrees
 
   std::vector<TreePrototype> prototypes_{{"tree_pine", 0.2f, 2.5f}, {"tree_broadleaf", 0.24f, 2.5f},
                                          {"tree_bush", 0, 0}};

@@ -189,6 +189,17 @@ TEST_F(RenderTest, WhatIsSwitchedOffIsNotDrawn) {
   }
 }
 
+TEST_F(RenderTest, TransparentSurfacesBlendOverWhatIsBehind) {
+  PlainSky(Color(0, 0, 1, 1));
+  MakeCamera();
+  GameObject& glass = Shape("quad", {0, 0, -8}, Color(1, 0, 0, 0.25f));
+  glass.GetComponent<MeshRenderer>()->GetMaterial().transparent = true;
+  Shape("box", {0, 0, 5}, Color(0, 1, 0, 1));
+  FrameImage image = Frame();
+  EXPECT_TRUE(Near(image.At(kWidth / 2, kHeight / 2), Color(0.25f, 0.75f, 0, 1))) << "over the box";
+  EXPECT_TRUE(Near(image.At(kWidth / 2 - 20, kHeight / 2), Color(0.25f, 0, 0.75f, 1))) << "over the sky";
+}
+
 TEST_F(RenderTest, BackFacesAreNotDrawn) {
   PlainSky(kSky);
   Camera& camera = MakeCamera({0, -3, 0});
