@@ -230,6 +230,9 @@ inline GameObject& Instantiate(const GameObject& original) { return Runtime::Cur
 inline GameObject& Instantiate(const GameObject& original, Vec3 position, Quat rotation, GameObject* parent = nullptr) {
   return Runtime::Current().Instantiate(original, position, rotation, parent);
 }
+inline GameObject& Instantiate(const GameObject& original, GameObject* parent) {
+  return Runtime::Current().Instantiate(original, parent);
+}
 inline void Destroy(GameObject* object, double delay = 0) { Runtime::Current().Destroy(object, delay); }
 inline void Destroy(Component* component, double delay = 0) { Runtime::Current().Destroy(component, delay); }
 template <class T> T* FindObjectOfType() { return Runtime::Current().FindObjectOfType<T>(); }
