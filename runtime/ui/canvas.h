@@ -4,8 +4,8 @@
 //
 // Space. A canvas is a screen-space overlay: its world space is the screen in pixels, origin at the
 // bottom-left corner, y up (the same as Input::MousePosition), so a UI object's Transform position is
-// where it is on the screen. The root canvas covers the screen; its rect transform is sized to the
-// screen divided by the canvas scale, centred on the screen.
+// where it is on the screen. The root canvas covers the screen: its rect transform is sized to the
+// screen divided by the canvas scale (SizeDelta reads that size), centred on the screen.
 //
 // Rect transforms. Every UI object carries a RectTransform beside its Transform (UI components add one
 // when missing). Its rectangle is laid out in its parent's rectangle: the anchors (fractions of the

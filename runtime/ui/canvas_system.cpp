@@ -172,8 +172,13 @@ void CanvasSystem::PlaceRoot(Canvas& canvas) {
   if (transform.Rotation() != Identity()) transform.SetRotation(Identity());
   Vec3 scaled{scale, scale, 1};
   if (transform.LocalScale() != scaled) transform.SetLocalScale(scaled);
-  RectTransform* rect = canvas.GetComponent<RectTransform>();
-  if (rect && rect->Pivot() != Vec2{0.5f, 0.5f}) rect->SetPivot({0.5f, 0.5f});
+  // Its own fields read as the screen too: no anchors, centred pivot, the canvas size as its size.
+  if (RectTransform* rect = canvas.GetComponent<RectTransform>()) {
+    if (rect->Pivot() != Vec2{0.5f, 0.5f}) rect->SetPivot({0.5f, 0.5f});
+    if (rect->AnchorMin() != Vec2{0, 0}) rect->SetAnchorMin({0, 0});
+    if (rect->AnchorMax() != Vec2{0, 0}) rect->SetAnchorMax({0, 0});
+    if (rect->SizeDelta() != canvas.Size()) rect->SetSizeDelta(canvas.Size());
+  }
 }
 
 void CanvasSystem::LayoutAll() {

@@ -98,6 +98,7 @@ GUISkin::GUISkin() : scrollbarThumb{1, 1, 1, 0.35f}, accent(kAccent) {
   box.borderWidth = 1;
 
   label.wordWrap = true;
+  label.clipping = false;  // a large title in a low rectangle still shows whole
   label.margin = Offset(4, 2);
   label.padding = Offset(2, 2);
 

@@ -75,6 +75,7 @@ TEST_F(RectTransformTest, ChildrenFollowTheirParentAndTheCanvasScale) {
   canvas_->SetScaleFactor(2);
   Step();
   EXPECT_EQ(canvas_->GetComponent<RectTransform>()->Size(), Vec2(400, 300));
+  EXPECT_EQ(canvas_->GetComponent<RectTransform>()->SizeDelta(), Vec2(400, 300));
   EXPECT_EQ(panel.ScreenRect(), Rect(-200, 0, 1200, 600));
 
   // Scaling with the screen: a 1600 x 1200 reference on this 800 x 600 screen halves everything.
