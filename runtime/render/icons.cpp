@@ -87,16 +87,18 @@ const std::map<std::string, Shape>& Pictograms() {
          return Union(best, Circle(p, {0, 0}, 0.2f));
        }},
       {"bullet", [](Vec2 p) {
-         float body = Box(p, {0, -0.12f}, {0.14f, 0.3f});
-         return Union(body, Circle(Vec2(p.x, p.y * 0.7f), {0, 0.12f}, 0.14f));
+         float casing = Union(Box(p, {0, -0.12f}, {0.17f, 0.3f}), Box(p, {0, -0.44f}, {0.21f, 0.05f}));
+         return Union(casing, Circle(Vec2(p.x, (p.y - 0.18f) * 0.6f + 0.18f), {0, 0.18f}, 0.17f));
        }},
       {"box", [](Vec2 p) {
          float outer = Box(p, {0, 0}, {0.42f, 0.36f}, 0.04f);
          return Subtract(outer, Box(p, {0, 0.12f}, {0.44f, 0.03f}));
        }},
       {"leaf", [](Vec2 p) {
-         float blade = std::max(Circle(p, {-0.22f, -0.22f}, 0.6f), Circle(p, {0.22f, 0.22f}, 0.6f));
-         return Subtract(blade, Segment(p, {-0.35f, -0.35f}, {0.3f, 0.3f}, 0.03f));
+         // Two overlapping discs make the blade; a stem runs out of its lower end.
+         float blade = std::max(Circle(p, {-0.3f, -0.3f}, 0.75f), Circle(p, {0.3f, 0.3f}, 0.75f));
+         blade = Subtract(blade, Segment(p, {-0.3f, -0.3f}, {0.32f, 0.32f}, 0.035f));
+         return Union(blade, Segment(p, {-0.5f, -0.5f}, {-0.3f, -0.3f}, 0.05f));
        }},
       {"gear", [](Vec2 p) {
          float angle = std::atan2(p.y, p.x);

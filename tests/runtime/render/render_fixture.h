@@ -24,11 +24,13 @@ class RenderFixture : public ::testing::Test {
     PresentationOptions options;
     options.headless = true;
     options.renderHeadless = true;
-    options.width = kWidth;
-    options.height = kHeight;
+    options.width = ScreenWidth();
+    options.height = ScreenWidth() * kHeight / kWidth;
     if (!InstallPresentation(*runtime_, options))
       GTEST_SKIP() << "no GL context through SDL's offscreen driver (EGL); log:\n" << LogText();
   }
+
+  virtual int ScreenWidth() const { return kWidth; }
 
   void TearDown() override {
     scope_.reset();

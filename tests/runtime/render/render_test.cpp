@@ -338,15 +338,22 @@ TEST_F(RenderTest, AScreenshotIsWrittenAtItsFrameAndReadsBack) {
   EXPECT_FALSE(WritePng("/no/such/folder/x.png", third));
 }
 
-TEST_F(RenderTest, TheShowcaseShowsSkyTerrainAndItsShapes) {
+class ShowcaseTest : public RenderTest {
+ protected:
+  static constexpr int kShowcaseWidth = 640;  // large enough for the panel's text to show
+  int ScreenWidth() const override { return kShowcaseWidth; }
+};
+
+TEST_F(ShowcaseTest, ShowsSkyTerrainItsShapesAndThePanel) {
   ASSERT_TRUE(GetRuntime().LoadSceneNow("showcase")) << LogText();
   for (int i = 0; i < 20; ++i) GetRuntime().Step(0.05);
   FrameImage image = Renderer().ReadPixels();
+  ASSERT_EQ(image.width, kShowcaseWidth);
   Camera* camera = Camera::Main();
   ASSERT_NE(camera, nullptr);
-  Color top = image.At(kWidth / 2, 1);
+  Color top = image.At(image.width / 2, 1);
   EXPECT_GT(top.b, top.r + 0.2f) << "blue sky overhead";
-  Color ground = image.At(kWidth / 2, kHeight - 2);
+  Color ground = image.At(image.width / 2, image.height - 2);
   EXPECT_GT(ground.g, ground.b + 0.15f) << "grass in the foreground";
   auto atObject = [&](const char* name) {
     GameObject* object = GetRuntime().FindGameObject(name);
@@ -357,7 +364,22 @@ TEST_F(RenderTest, TheShowcaseShowsSkyTerrainAndItsShapes) {
   EXPECT_GT(box.r, box.g + 0.3f);
   EXPECT_GT(sphere.b, sphere.r + 0.3f);
   EXPECT_GT(cylinder.g, cylinder.r + 0.2f);
-  EXPECT_FALSE(GetRuntime().GetLog().Contains("error")) << LogText();
+  // The canvas panel at the top left (360 x 132 of a 1280 x 720 layout, 24 from the corner): dark, with
+  // the white title in its first line.
+  float scale = image.width / 1280.0f;
+  auto panel = [&](float x, float y) { return image.At(static_cast<int>(x * scale), static_cast<int>(y * scale)); };
+  Color background = panel(370, 30);
+  EXPECT_LT(std::max({background.r, background.g, background.b}), 0.3f) << "dark translucent panel";
+  int white = 0;
+  for (float y = 36; y < 62; y += 1 / scale)
+    for (float x = 42; x < 130; x += 1 / scale) {
+      Color c = panel(x, y);
+      white += c.r > 0.85f && c.g > 0.85f && c.b > 0.85f ? 1 : 0;
+    }
+  EXPECT_GT(white, 10) << "white title text";
+  // Content and renderer errors (the UI reports its own in its tests).
+  for (const Log::Line& line : GetRuntime().GetLog().Captured())
+    if (line.level == Log::Level::Error && line.text.rfind("UI: ", 0) != 0) ADD_FAILURE() << line.text;
   std::string path = std::string(MORKEL_TEST_OUTPUT) + "/showcase.png";
   Renderer().Screenshot(path);
   GetRuntime().Step(0.05);
