@@ -24,6 +24,7 @@ class FrameTarget {
   void BlitToScreen(int width, int height) const;
   int Width() const { return width_; }
   int Height() const { return height_; }
+  bool Allocated() const { return drawBuffer_ != 0; }
   bool HasFrame() const { return resolved_; }
   void Release();
   void Forget() { *this = FrameTarget(); }  // drops the names without GL calls (the context is gone)

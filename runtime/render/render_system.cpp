@@ -97,7 +97,7 @@ bool RenderSystem::Start(const RenderOptions& options) {
 }
 
 void RenderSystem::EndFrame() {
-  if (!started_ || generation_ != gl::Generation()) return;
+  if (!started_ || generation_ != gl::Generation() || !gpu_->target.Allocated()) return;
   Display* display = runtime_.FindService<Display>();
   gpu_->target.Resolve();
   uint64_t frame = runtime_.GetClock().frameCount;

@@ -107,10 +107,9 @@ void RenderSystem::RenderFrame() {
   gpu_->target.Bind();
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
-  if (cameras.empty()) {
-    glClearColor(settings.skyTint.r, settings.skyTint.g, settings.skyTint.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  }
+  // What no camera covers (all of it with no camera) shows the sky's tint.
+  glClearColor(settings.skyTint.r, settings.skyTint.g, settings.skyTint.b, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   for (Camera* camera : cameras) DrawCamera(*camera, sun);
   stats_.cameras = static_cast<int>(cameras.size());
   // Trees of terrains that are gone (or were not drawn) give their buffers back.
