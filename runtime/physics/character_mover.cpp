@@ -275,8 +275,7 @@ CollisionFlags PhysicsWorldImpl::MoveController(CharacterController& controller,
   if (IsFinite(delta) && SqrMagnitude(delta) > 0) {
     Transform& transform = controller.GetTransform();
     transform.SetPosition(transform.Position() + delta);
-    PlaceNow(*node);
-    node->syncedStamp = transform.WorldStamp();
+    AbsorbOwnMoves({&controller.GetGameObject()});
   }
   touches = std::move(walk.touches);
   return walk.flags;

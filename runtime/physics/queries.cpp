@@ -1,11 +1,9 @@
 // queries.cpp: rays, overlaps and sweeps against the world, filtered by layer mask, triggers and (for
-// controller moves) a hierarchy to skip. Ray hits on spheres, capsules and boxes are recomputed exactly,
-// since Bullet's iterative ray test is only good to about a millimetre.
+// controller moves) a hierarchy to skip. Rays meet spheres, capsules and boxes exactly (in closed form);
+// Bullet's iterative ray test, good to about a millimetre, is left the triangle shapes.
 #include "runtime/physics/world_internal.h"
 
 #include "runtime/core/game_object.h"
-
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +26,9 @@ bool RayCapsule(Vec3d o, Vec3d d, Vec3d a, Vec3d b, double r, double& t, Vec3d& 
   Vec3d ab = b - a;
   Vec3d ao = o - a;
   double abab = glm::dot(ab, ab);
+  double along = abab > 1e-18 ? std::clamp(glm::dot(ao, ab) / abab, 0.0, 1.0) : 0.0;
+  Vec3d fromAxis = o - (a + ab * along);
+  if (glm::dot(fromAxis, fromAxis) < r * r) return false;  // starts inside
   if (abab > 1e-18) {
     double abd = glm::dot(ab, d);
     double abao = glm::dot(ab, ao);
@@ -90,8 +91,14 @@ bool RayBox(Vec3d o, Vec3d d, Vec3d half, double& t, Vec3d& normal) {
   return true;
 }
 
-// Recomputes a ray hit on a sphere, capsule or box exactly; other shapes keep Bullet's answer.
-void RefineRayHit(const btCollisionShape& shape, const btTransform& pose, const btVector3& from, const btVector3& to,
+bool IsPrimitive(const btCollisionShape& shape) {
+  int type = shape.getShapeType();
+  return type == SPHERE_SHAPE_PROXYTYPE || type == CAPSULE_SHAPE_PROXYTYPE || type == BOX_SHAPE_PROXYTYPE;
+}
+
+// The exact first crossing of the ray from-to with a sphere, capsule or box at `pose`: false for a miss
+// and for a ray that starts inside.
+bool RayPrimitive(const btCollisionShape& shape, const btTransform& pose, const btVector3& from, const btVector3& to,
                   btScalar& fraction, btVector3& normal) {
   double t = 0;
   Vec3d n;
@@ -116,33 +123,17 @@ void RefineRayHit(const btCollisionShape& shape, const btTransform& pose, const 
       btVector3 localTo = inverse * to;
       Vec3d localNormal;
       hit = RayBox(ToD(localFrom), ToD(localTo - localFrom), ToD(box.getHalfExtentsWithMargin()), t, localNormal);
-      if (hit) {
-        btVector3 turned = pose.getBasis() * btVector3(localNormal.x, localNormal.y, localNormal.z);
-        n = ToD(turned);
-      }
+      if (hit)
+        n = ToD(pose.getBasis() * btVector3(static_cast<btScalar>(localNormal.x), static_cast<btScalar>(localNormal.y),
+                                            static_cast<btScalar>(localNormal.z)));
       break;
     }
-    default: return;
+    default: return false;
   }
-  if (!hit) return;
+  if (!hit) return false;
   fraction = static_cast<btScalar>(t);
   normal = btVector3(static_cast<btScalar>(n.x), static_cast<btScalar>(n.y), static_cast<btScalar>(n.z));
-}
-
-// The shape a hit was on and its world pose, for refining.
-bool ShapeAndPose(const ColliderNode& node, const btCollisionObject* object, const btCollisionShape*& shape,
-                  btTransform& pose) {
-  if (node.inCompound) {
-    shape = node.shape.get();
-    pose = node.body->body->getWorldTransform() * node.localInBody;
-    return true;
-  }
-  if (node.object && object == node.object.get()) {
-    shape = node.shape.get();
-    pose = object->getWorldTransform();
-    return true;
-  }
-  return false;
+  return true;
 }
 
 struct RayHitRecord {
@@ -152,34 +143,65 @@ struct RayHitRecord {
   int triangle = -1;
 };
 
-// Shared by the nearest-hit and all-hits ray callbacks: which collider was hit, and where exactly.
+// Shared by the nearest-hit and all-hits ray callbacks. Spheres, capsules and boxes (every part of a
+// body among them) are met exactly, here, when the broadphase offers their object; Bullet's own ray
+// test is left the triangles of meshes and terrains and the terrains' trunks.
 class RayCallbackBase : public btCollisionWorld::RayResultCallback {
  public:
   RayCallbackBase(const PhysicsWorldImpl& world, const QueryFilter& filter, btVector3 from, btVector3 to)
-      : world_(world), filter_(filter), from_(from), to_(to) {
-    m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-  }
+      : world_(world), filter_(filter), from_(from), to_(to) {}
+
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return world_.MayAccept(static_cast<const btCollisionObject*>(proxy->m_clientObject), filter_);
+    auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    auto& self = const_cast<RayCallbackBase&>(*this);  // never made const; Bullet only asks through const
+    if (object->getUserIndex() == kBodyRole) {
+      const BodyNode& body = *static_cast<const BodyNode*>(object->getUserPointer());
+      const btTransform& frame = body.body->getWorldTransform();
+      for (int i = 0; i < body.compound->getNumChildShapes(); ++i) {
+        const btCollisionShape& part = *body.compound->getChildShape(i);
+        auto* node = static_cast<ColliderNode*>(part.getUserPointer());
+        if (node && world_.Accepts(*node, filter_)) self.TryPrimitive(*node, part, frame * body.compound->getChildTransform(i));
+      }
+      return false;
+    }
+    if (object->getUserIndex() != kColliderRole) return false;
+    auto* node = static_cast<ColliderNode*>(object->getUserPointer());
+    if (!world_.Accepts(*node, filter_)) return false;
+    if (object == node->object.get() && IsPrimitive(*node->shape)) {
+      self.TryPrimitive(*node, *node->shape, object->getWorldTransform());
+      return false;
+    }
+    return true;
   }
 
- protected:
-  bool Read(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace, RayHitRecord& record) const {
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
     int part = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
     ColliderNode* node = world_.ColliderOf(result.m_collisionObject, part);
-    if (!node || !world_.Accepts(*node, filter_)) return false;
+    if (!node) return m_closestHitFraction;
+    RayHitRecord record;
     record.node = node;
     record.fraction = result.m_hitFraction;
     record.normal = normalInWorldSpace ? result.m_hitNormalLocal
                                        : result.m_collisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
-    ColliderKind kind = node->collider->Kind();
-    bool triangles = (kind == ColliderKind::Mesh || kind == ColliderKind::Terrain) && result.m_collisionObject == node->object.get();
-    record.triangle = triangles ? part : -1;
-    const btCollisionShape* shape = nullptr;
-    btTransform pose;
-    if (ShapeAndPose(*node, result.m_collisionObject, shape, pose))
-      RefineRayHit(*shape, pose, from_, to_, record.fraction, record.normal);
-    return true;
+    record.triangle = result.m_collisionObject == node->object.get() ? part : -1;
+    if (result.m_collisionObject == node->treeObject.get() && part >= 0 && part < node->treeShape->getNumChildShapes()) {
+      // A trunk: met again exactly.
+      btTransform pose = result.m_collisionObject->getWorldTransform() * node->treeShape->getChildTransform(part);
+      RayPrimitive(*node->treeShape->getChildShape(part), pose, from_, to_, record.fraction, record.normal);
+    }
+    Offer(record);
+    m_collisionObject = result.m_collisionObject;
+    return m_closestHitFraction;
+  }
+
+ protected:
+  virtual void Offer(const RayHitRecord& record) = 0;
+
+ private:
+  void TryPrimitive(ColliderNode& node, const btCollisionShape& shape, const btTransform& pose) {
+    RayHitRecord record;
+    record.node = &node;
+    if (RayPrimitive(shape, pose, from_, to_, record.fraction, record.normal)) Offer(record);
   }
 
   const PhysicsWorldImpl& world_;
@@ -191,33 +213,30 @@ class RayCallbackBase : public btCollisionWorld::RayResultCallback {
 class ClosestRay final : public RayCallbackBase {
  public:
   using RayCallbackBase::RayCallbackBase;
-  btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
-    RayHitRecord record;
-    if (!Read(result, normalInWorldSpace, record) || record.fraction > m_closestHitFraction) return m_closestHitFraction;
+  RayHitRecord best;
+
+ protected:
+  void Offer(const RayHitRecord& record) override {
+    if (best.node && record.fraction >= best.fraction) return;
     best = record;
     m_closestHitFraction = record.fraction;
-    m_collisionObject = result.m_collisionObject;
-    return record.fraction;
   }
-  RayHitRecord best;
 };
 
 class AllRay final : public RayCallbackBase {
  public:
   using RayCallbackBase::RayCallbackBase;
-  btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
-    RayHitRecord record;
-    if (!Read(result, normalInWorldSpace, record)) return m_closestHitFraction;
-    m_collisionObject = result.m_collisionObject;
+  std::vector<RayHitRecord> hits;
+
+ protected:
+  void Offer(const RayHitRecord& record) override {
     for (RayHitRecord& seen : hits)
       if (seen.node == record.node) {
         if (record.fraction < seen.fraction) seen = record;
-        return m_closestHitFraction;
+        return;
       }
     hits.push_back(record);
-    return m_closestHitFraction;
   }
-  std::vector<RayHitRecord> hits;
 };
 
 class OverlapCallback final : public btCollisionWorld::ContactResultCallback {

@@ -168,6 +168,7 @@ Vec3 Rigidbody::CenterOfMass() const {
 
 void Rigidbody::SetCenterOfMass(Vec3 localPosition) {
   if (Refused("centre of mass", localPosition)) return;
+  if (centerOfMassSet_ && centerOfMass_ == localPosition) return;
   centerOfMass_ = localPosition;
   centerOfMassSet_ = true;
   Changed(*this);

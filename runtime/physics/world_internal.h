@@ -180,6 +180,10 @@ class PhysicsWorldImpl {
   void Sync();
   // Moves a collider's own collision object to its transform's pose at once (controller moves).
   void PlaceNow(ColliderNode& node);
+  // After this world wrote the poses of `roots` with nothing else moved since the last sync: brings the
+  // colliders and bodies below them up to date and forgets the change, so that the next query skips the
+  // full scan of poses.
+  void AbsorbOwnMoves(const std::vector<GameObject*>& roots);
 
   // ---- stepping and contacts (world_step.cpp, contacts.cpp) ----
   void Step(float deltaTime);
@@ -226,6 +230,7 @@ class PhysicsWorldImpl {
   void AddStandalone(ColliderNode& node);
   void RemoveStandalone(ColliderNode& node);
   void RefreshProxy(btCollisionObject& object);
+  void WakeAround(const btCollisionObject& object);  // sleeping bodies whose bounds touch its bounds
   BodyNode* OwnerBodyOf(const Collider& collider) const;
   void AddBodyToWorld(BodyNode& node);
   void RemoveBodyFromWorld(BodyNode& node);
@@ -239,6 +244,7 @@ class PhysicsWorldImpl {
   bool TransformsChangedSinceLastLook();
   void SyncBody(BodyNode& node);
   void SyncCollider(ColliderNode& node);
+  void SyncSubtree(GameObject& object);
   btTransform ColliderPose(const ColliderNode& node) const;
   void PollLayers();
   void WriteBack();

@@ -224,8 +224,23 @@ void PhysicsWorldImpl::AddStandalone(ColliderNode& node) {
   }
 }
 
+void PhysicsWorldImpl::WakeAround(const btCollisionObject& object) {
+  struct Waker final : btBroadphaseAabbCallback {
+    bool process(const btBroadphaseProxy* proxy) override {
+      auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
+      if (other->getUserIndex() == kBodyRole && other->getActivationState() == ISLAND_SLEEPING) other->activate(true);
+      return true;
+    }
+  } waker;
+  btVector3 low, high;
+  object.getCollisionShape()->getAabb(object.getWorldTransform(), low, high);
+  btVector3 margin(0.05f, 0.05f, 0.05f);
+  broadphase_.aabbTest(low - margin, high + margin, waker);
+}
+
 void PhysicsWorldImpl::RemoveStandalone(ColliderNode& node) {
   if (node.object) {
+    WakeAround(*node.object);
     world_.removeCollisionObject(node.object.get());
     node.object.reset();
   }

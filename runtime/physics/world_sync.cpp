@@ -108,9 +108,14 @@ void PhysicsWorldImpl::PlaceNow(ColliderNode& node) {
     return;
   }
   node.poseRefused = false;
+  // Sleeping bodies beside static geometry that moves wake up, where it was and where it goes (moving
+  // colliders wake what they touch through Bullet).
+  bool wakes = node.object->isStaticObject();
+  if (wakes) WakeAround(*node.object);
   node.object->setWorldTransform(pose);
   node.object->setInterpolationWorldTransform(pose);
   world_.updateSingleAabb(node.object.get());
+  if (wakes) WakeAround(*node.object);
   if (node.treeObject) {
     btTransform corner = btTransform::getIdentity();
     corner.setOrigin(ToBt(node.collider->GetTransform().Position()));
@@ -201,7 +206,21 @@ void PhysicsWorldImpl::PollLayers() {
     if (body->inWorld) RefreshProxy(*body->body);
 }
 
+void PhysicsWorldImpl::SyncSubtree(GameObject& object) {
+  for (Rigidbody* body : object.GetComponents<Rigidbody>())
+    if (BodyNode* node = NodeOf(*body)) SyncBody(*node);
+  for (Collider* collider : object.GetComponents<Collider>())
+    if (ColliderNode* node = NodeOf(*collider)) SyncCollider(*node);
+  for (const auto& child : object.Children()) SyncSubtree(*child);
+}
+
+void PhysicsWorldImpl::AbsorbOwnMoves(const std::vector<GameObject*>& roots) {
+  for (GameObject* root : roots) SyncSubtree(*root);
+  TransformsChangedSinceLastLook();
+}
+
 void PhysicsWorldImpl::WriteBack() {
+  std::vector<GameObject*> moved;
   for (auto& node : bodies_) {
     if (!node->inWorld) continue;
     Transform& transform = node->rigidbody->GetTransform();
@@ -219,8 +238,11 @@ void PhysicsWorldImpl::WriteBack() {
       btTransform pose = body.getWorldTransform() * btTransform(btQuaternion::getIdentity(), ToBt(-node->centerOfMass));
       transform.SetPositionAndRotation(ToVec3(pose.getOrigin()), ToQuat(pose.getRotation()));
     }
+    if (transform.WorldStamp() != node->syncedStamp) moved.push_back(&node->rigidbody->GetGameObject());
     node->syncedStamp = transform.WorldStamp();
   }
+  // Nothing but these writes moved since the step's sync.
+  AbsorbOwnMoves(moved);
 }
 
 bool PhysicsWorldImpl::ShouldPair(const btCollisionObject& a, const btCollisionObject& b) const {

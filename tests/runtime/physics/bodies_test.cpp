@@ -52,6 +52,39 @@ TEST_F(PhysicsTest, ABodyMadeOfItsOwnAndItsChildrensCollidersRestsOnTheLowestPar
   EXPECT_FALSE(hit.rigidbody);
 }
 
+TEST_F(PhysicsTest, ASleepingBodyWakesWhenItsSupportMovesOrGoes) {
+  BoxCollider& floor = Floor();
+  BoxCollider& crate = Box("Crate", {0, 0.5f, 0}, {1, 1, 1});
+  Rigidbody& body = crate.GetGameObject().AddComponent<Rigidbody>();
+  Steps(200);
+  ASSERT_TRUE(body.IsSleeping());
+  floor.GetTransform().SetPosition({0, -1.5f, 0});  // the floor drops a metre
+  Steps(50);
+  EXPECT_NEAR(crate.GetTransform().Position().y, -0.5f, 0.02f);
+  Steps(200);
+  ASSERT_TRUE(body.IsSleeping());
+  floor.SetEnabled(false);
+  Steps(10);
+  EXPECT_LT(crate.GetTransform().Position().y, -0.6f);
+}
+
+TEST_F(PhysicsTest, ABodyTurnedKinematicStopsAndTurnedBackFalls) {
+  BoxCollider& crate = Box("Crate", {0, 10, 0}, {1, 1, 1});
+  Rigidbody& body = crate.GetGameObject().AddComponent<Rigidbody>();
+  Steps(10);
+  body.SetIsKinematic(true);
+  float held = crate.GetTransform().Position().y;
+  Steps(10);
+  EXPECT_EQ(crate.GetTransform().Position().y, held);
+  EXPECT_EQ(body.Velocity(), Vec3(0));
+  body.AddForce({0, 100, 0}, ForceMode::VelocityChange);  // forces do not move kinematic bodies
+  Steps(1);
+  EXPECT_EQ(crate.GetTransform().Position().y, held);
+  body.SetIsKinematic(false);
+  Steps(10);
+  EXPECT_LT(crate.GetTransform().Position().y, held - 0.1f);
+}
+
 TEST_F(PhysicsTest, AKinematicBodyMovedByItsTransformPushesADynamicOne) {
   Floor();
   BoxCollider& crate = Box("Crate", {0, 0.5f, 0}, {1, 1, 1});

@@ -211,6 +211,39 @@ TEST_F(Controller, TriggersSeeTheControllerWalkThrough) {
   EXPECT_GT(stays, 10u);  // every step while overlapping (about two metres at 0.1 a step)
 }
 
+TEST_F(Controller, BodiesLandOnItAndWhatMovesIntoItIsPushedOutOfOnTheNextMove) {
+  player_->Move({0, -0.5f, 0});
+  BoxCollider& crate = Box("Crate", Position() + Vec3(0, 3, 0), {0.6f, 0.6f, 0.6f});
+  crate.GetGameObject().AddComponent<Rigidbody>();
+  Steps(100);
+  EXPECT_NEAR(crate.GetTransform().Position().y, Position().y + 1 + 0.3f, 0.02f);  // on the capsule's top
+
+  Box("Door", Position() + Vec3(0.9f, 0, 0), {1, 3, 3});  // swung into the capsule by 0.18 + skin
+  player_->Move({0, -0.01f, 0});
+  EXPECT_NEAR(Position().x, 0.9f - 0.5f - 0.58f, 0.005f);
+}
+
+TEST_F(Controller, WalksOverHillyTerrainStayingOnIt) {
+  GameObject& ground = Object("Terrain", {-20, 0, -20});
+  auto& terrain = ground.AddComponent<TerrainCollider>();
+  std::vector<float> heights;
+  for (int z = 0; z < 17; ++z)
+    for (int x = 0; x < 17; ++x) heights.push_back(0.5f + 0.3f * std::sin(0.5f * x) * std::cos(0.4f * z));
+  ASSERT_TRUE(terrain.SetHeights(17, {40, 4, 40}, heights));
+  player_->GetTransform().SetPosition({-15, terrain.SampleHeight(-15, 0.5f) + 1.2f, 0.5f});
+  player_->Move({0, -1, 0});
+  int grounded = 0;
+  for (int i = 0; i < 150; ++i) {
+    player_->Move({0.2f, -0.2f, 0});
+    grounded += player_->IsGrounded();
+    // The capsule's bottom stays within the skin of the ground (a little more on slopes).
+    float foot = Position().y - 1;
+    EXPECT_NEAR(foot, terrain.SampleHeight(Position().x, Position().z), 0.2f);
+  }
+  EXPECT_EQ(grounded, 150);
+  EXPECT_NEAR(Position().x, 15, 0.01f);
+}
+
 TEST_F(Controller, AMoveIsRefusedWhileTheControllerIsDisabled) {
   player_->SetEnabled(false);
   Vec3 before = Position();
