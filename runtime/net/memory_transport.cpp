@@ -16,11 +16,16 @@ namespace {
 
 class MemoryTransport;
 
-// Framing the counters charge, modelled on ENet: per datagram 28 bytes of IP/UDP and a 4-byte
-// protocol header; per packet a 6-byte reliable or 8-byte unreliable command header.
-constexpr uint64_t kDatagramOverhead = 28 + 4;
+// Framing the counters charge, modelled on ENet: datagrams of up to 1400 bytes, each with 28 bytes of
+// IP/UDP and a 4-byte protocol header; per packet a 6-byte reliable or 8-byte unreliable command
+// header, the packets of one peer and flush sharing datagrams; a packet too large for one datagram
+// goes in fragments with a 24-byte command header each.
+constexpr uint64_t kMtu = 1400;
+constexpr uint64_t kIpUdp = 28;
+constexpr uint64_t kProtocolHeader = 4;
 constexpr uint64_t kReliableCommand = 6;
 constexpr uint64_t kUnreliableCommand = 8;
+constexpr uint64_t kFragmentCommand = 24;
 constexpr int kMaxRetransmits = 50;
 
 struct Link {
@@ -149,19 +154,13 @@ class MemoryTransport final : public Transport {
 
   void Flush(double now) override {
     network_.now = std::max(network_.now, now);
-    std::map<PeerId, bool> datagramCounted;
+    std::map<PeerId, uint64_t> datagramFill;  // bytes in each peer's open datagram
     for (Outgoing& out : outbox_) {
       auto it = peers_.find(out.peer);
       if (it == peers_.end()) continue;
       Peer& peer = it->second;
       bool reliable = IsReliableChannel(out.channel);
-      counters_.payloadBytes += out.data.size();
-      counters_.fullBytes += out.data.size() + (reliable ? kReliableCommand : kUnreliableCommand);
-      if (!datagramCounted[out.peer]) {
-        datagramCounted[out.peer] = true;
-        counters_.fullBytes += kDatagramOverhead;
-        counters_.datagrams++;
-      }
+      Charge(datagramFill[out.peer], out.data.size(), reliable ? kReliableCommand : kUnreliableCommand);
       auto link = network_.links.find(peer.link);
       if (link == network_.links.end() || !link->second.open) continue;
       MemoryTransport* target = link->second.end[1 - peer.side];
@@ -193,6 +192,26 @@ class MemoryTransport final : public Transport {
   }
 
   TransportCounters Counters() const override { return counters_; }
+
+  // Adds one packet of `size` bytes to the counters, in the peer's open datagram when it fits.
+  void Charge(uint64_t& fill, uint64_t size, uint64_t command) {
+    counters_.payloadBytes += size;
+    if (kProtocolHeader + command + size > kMtu) {
+      uint64_t fragment = kMtu - kProtocolHeader - kFragmentCommand;
+      uint64_t count = (size + fragment - 1) / fragment;
+      counters_.datagrams += count;
+      counters_.fullBytes += size + count * (kIpUdp + kProtocolHeader + kFragmentCommand);
+      fill = 0;
+      return;
+    }
+    if (fill == 0 || fill + command + size > kMtu) {
+      counters_.datagrams++;
+      counters_.fullBytes += kIpUdp + kProtocolHeader;
+      fill = kProtocolHeader;
+    }
+    fill += command + size;
+    counters_.fullBytes += command + size;
+  }
 
   // ---- called by other endpoints of the network ----
   bool AcceptsMore() const { return listening_ && peers_.size() < maxPeers_; }

@@ -151,7 +151,7 @@ struct NetCodec<bool> {
 
 template <class T>
 struct NetCodec<T, std::enable_if_t<(std::is_integral_v<T> && !std::is_same_v<T, bool>) || std::is_enum_v<T>>> {
-  using Int = std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::type_identity<T>>::type;
+  using Int = typename std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::type_identity<T>>::type;
   static_assert(sizeof(Int) <= 4, "64-bit integers have no wire form");
   static void Write(NetWriter& writer, T value) {
     if constexpr (std::is_signed_v<Int>) writer.WriteInt(static_cast<int32_t>(static_cast<Int>(value)));

@@ -308,9 +308,9 @@ void Network::Send(NetworkConnection& to, uint8_t channel, const NetWriter& mess
   if (to.local_ || to.closing_) return;
   assert(channel < kChannelCount);
   size_t framed = PackedSize(static_cast<uint32_t>(message.Size())) + message.Size();
-  size_t limit = channel == kUnreliableChannel ? kUnreliablePacketBytes : kReliablePacketBytes;
   auto& packets = to.channels_[channel].packets;
-  if (packets.empty() || (!packets.back().empty() && packets.back().size() + framed > limit)) packets.emplace_back();
+  if (packets.empty() || (!packets.back().empty() && packets.back().size() + framed > kPacketBytes))
+    packets.emplace_back();
   NetWriter frame;
   frame.WritePacked(static_cast<uint32_t>(message.Size()));
   std::vector<uint8_t>& packet = packets.back();

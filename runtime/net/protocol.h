@@ -1,8 +1,8 @@
 // protocol.h: the messages between a server and its clients (private to runtime/net).
 //
-// A packet carries the messages of one flush for one connection and channel (split only past
-// kReliablePacketBytes, or kUnreliablePacketBytes on the unreliable channel so that it never needs
-// fragments). Each message is framed as a packed byte length, then that many bytes: a packed kind
+// A packet carries the messages of one flush for one connection and channel, split at message
+// boundaries past kPacketBytes so that a packet fits one datagram (a single larger message travels
+// alone, in the transport's fragments). Each message is framed as a packed byte length, then that many bytes: a packed kind
 // and the kind's body, in the forms of wire.h:
 //
 //   kind  name         from    body
@@ -52,8 +52,7 @@ struct Network::Handler {
   void (Network::*handle)(NetworkConnection& from, NetReader& reader);
 };
 
-inline constexpr size_t kReliablePacketBytes = 64 * 1024;
-inline constexpr size_t kUnreliablePacketBytes = 1200;
+inline constexpr size_t kPacketBytes = 1200;
 inline constexpr size_t kMaxTemplateIdBytes = 512;
 
 namespace spawnflags {
