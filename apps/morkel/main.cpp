@@ -4,6 +4,7 @@
 #include "apps/common/session_launcher.h"
 #include "runtime/prefs/prefs.h"
 #include "runtime/render/presentation.h"
+#include "runtime/ui/ui.h"
 
 #include <CLI/CLI.hpp>
 
@@ -121,6 +122,7 @@ int main(int argc, char** argv) {
   screen.screenshotPath = options.screenshot;
   screen.screenshotFrame = options.loop.frames;
   if (!morkel::InstallPresentation(runtime, screen) && !headless) runtime.GetLog().Warning("going on without a window");
+  runtime.Service<morkel::Gui>();
 
   std::string scene = options.scene.empty() ? kFirstScene : options.scene;
   if (!runtime.LoadSceneNow(scene)) {
