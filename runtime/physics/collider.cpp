@@ -84,7 +84,8 @@ Bounds Collider::GetBounds() const {
     world->Sync();
     if (ColliderNode* node = *node_) return world->BoundsOf(*node);
   }
-  return Bounds{GetTransform().Position(), Vec3(0)};
+  Vec3 position = GetTransform().Position();
+  return Bounds{position, position};
 }
 
 void Collider::VisitFields(FieldVisitor& visitor) {

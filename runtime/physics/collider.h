@@ -48,7 +48,8 @@ class Collider : public Component {
 
   // The body this collider belongs to, or nullptr (also while the collider is not in the world).
   Rigidbody* AttachedRigidbody() const;
-  // The world box around the shape; a zero box at the object while the collider is not in the world.
+  // The world box around the shape (with a terrain's trees); an empty box at the object while the
+  // collider is not in the world.
   Bounds GetBounds() const;
 
   void OnEnable() override;

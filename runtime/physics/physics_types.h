@@ -1,9 +1,10 @@
 // physics_types.h: the values physics queries and contacts hand to the game: ray hits, contacts,
-// controller hits, bounds, and the flag sets of forces, triggers, constraints and controller moves.
+// controller hits, and the flag sets of forces, triggers, constraints and controller moves.
 #pragma once
 
 #include "runtime/core/object.h"
 #include "runtime/math/math.h"
+#include "runtime/render/mesh.h"  // Bounds, the one axis-aligned box type of the runtime
 
 #include <cstdint>
 #include <vector>
@@ -58,17 +59,6 @@ constexpr RigidbodyConstraints operator&(RigidbodyConstraints a, RigidbodyConstr
 constexpr bool HasFlag(RigidbodyConstraints flags, RigidbodyConstraints flag) {
   return (flags & flag) == flag && flag != RigidbodyConstraints::None;
 }
-
-// An axis-aligned box in world space.
-struct Bounds {
-  Vec3 center{0, 0, 0};
-  Vec3 extents{0, 0, 0};  // half the size
-
-  Vec3 Min() const { return center - extents; }
-  Vec3 Max() const { return center + extents; }
-  Vec3 Size() const { return extents * 2.0f; }
-  bool Contains(Vec3 point) const;
-};
 
 // One hit of a ray or a sweep. The references test false once their objects are destroyed.
 struct RaycastHit {

@@ -161,13 +161,6 @@ PhysicsWorld& Physics::World() { return Runtime::Current().Service<PhysicsWorld>
 
 // ---------------- hits and contacts ----------------
 
-bool Bounds::Contains(Vec3 point) const {
-  Vec3 low = Min();
-  Vec3 high = Max();
-  return point.x >= low.x && point.x <= high.x && point.y >= low.y && point.y <= high.y && point.z >= low.z &&
-         point.z <= high.z;
-}
-
 Transform* RaycastHit::GetTransform() const {
   if (Rigidbody* body = rigidbody.Get()) return &body->GetTransform();
   if (Collider* hitCollider = collider.Get()) return &hitCollider->GetTransform();

@@ -4,6 +4,7 @@
 
 #include "runtime/core/game_object.h"
 #include "runtime/core/registry.h"
+#include "runtime/render/terrain.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,6 +36,34 @@ bool TerrainCollider::SetHeights(int resolution, Vec3 size, std::vector<float> h
 
 Vec3 TerrainCollider::Position() const { return GetTransform().Position(); }
 
+void TerrainCollider::FollowTerrain() const {
+  const Terrain* terrain = GetComponent<Terrain>();
+  if (!terrain) return;
+  const std::vector<float>& heights = terrain->Heights();  // made on first use
+  const std::vector<TreeInstance>& instances = terrain->TreeInstances();
+  if (*following_ && terrain->HeightsVersion() == *heightsSeen_ && terrain->TreesVersion() == *treesSeen_) return;
+  *following_ = true;
+  *heightsSeen_ = terrain->HeightsVersion();
+  *treesSeen_ = terrain->TreesVersion();
+  resolution_ = terrain->Resolution();
+  size_ = terrain->Size();
+  heights_ = heights;
+  trees_.clear();
+  const std::vector<TreePrototype>& prototypes = terrain->TreePrototypes();
+  for (const TreeInstance& instance : instances) {
+    if (instance.prototypeIndex < 0 || static_cast<size_t>(instance.prototypeIndex) >= prototypes.size()) continue;
+    const TreePrototype& prototype = prototypes[static_cast<size_t>(instance.prototypeIndex)];
+    trees_.push_back({instance.position, prototype.trunkRadius * instance.widthScale,
+                      prototype.trunkHeight * instance.heightScale});
+  }
+  const_cast<TerrainCollider*>(this)->ShapeChanged();
+}
+
+void TerrainCollider::OnEnable() {
+  FollowTerrain();
+  Base::OnEnable();
+}
+
 namespace {
 struct Cell {
   int x = 0, z = 0;
@@ -55,6 +84,7 @@ Cell CellAt(int resolution, Vec3 size, float x, float z) {
 }  // namespace
 
 float TerrainCollider::LocalHeight(float x, float z) const {
+  FollowTerrain();
   int n = resolution_;
   if (n < 2 || heights_.size() != static_cast<size_t>(n) * static_cast<size_t>(n) || !(size_.x > 0) || !(size_.z > 0))
     return 0;
@@ -74,6 +104,7 @@ float TerrainCollider::SampleHeight(float worldX, float worldZ) const {
 }
 
 Vec3 TerrainCollider::SurfaceNormal(float worldX, float worldZ) const {
+  FollowTerrain();
   int n = resolution_;
   if (n < 2 || heights_.size() != static_cast<size_t>(n) * static_cast<size_t>(n) || !(size_.x > 0) || !(size_.z > 0))
     return Vector3::up;
@@ -96,7 +127,7 @@ void TerrainCollider::SetTrees(std::vector<TerrainTree> trees) {
   ShapeChanged();
 }
 
-Vec3 TerrainCollider::TreeWorldPosition(const TerrainTree& tree) const { return Scale(tree.position, size_) + Position(); }
+Vec3 TerrainCollider::TreeWorldPosition(const TerrainTree& tree) const { return Scale(tree.position, Size()) + Position(); }
 
 void TerrainCollider::VisitFields(FieldVisitor& visitor) {
   Base::VisitFields(visitor);

@@ -6,6 +6,11 @@
 // rows following +Z: heights[z * resolution + x]. Each cell is two triangles split along the diagonal
 // from (x, z) to (x + 1, z + 1); SampleHeight follows those triangles exactly. Rotation and scale of the
 // object are ignored. With no heights the ground is flat at the object's height.
+//
+// With a Terrain (the renderer's terrain data) on the same object, the collider follows it: its ground,
+// size and trees are read from that terrain again whenever they change there (trunks from the tree
+// prototypes' trunk radius and height, times each tree's width and height scale), and the collider's own
+// fields are overwritten by them.
 #pragma once
 
 #include "runtime/physics/collider.h"
@@ -32,9 +37,18 @@ class TerrainCollider : public Collider {
  public:
   ColliderKind Kind() const override { return ColliderKind::Terrain; }
 
-  int Resolution() const { return resolution_; }
-  Vec3 Size() const { return size_; }
-  const std::vector<float>& Heights() const { return heights_; }
+  int Resolution() const {
+    FollowTerrain();
+    return resolution_;
+  }
+  Vec3 Size() const {
+    FollowTerrain();
+    return size_;
+  }
+  const std::vector<float>& Heights() const {
+    FollowTerrain();
+    return heights_;
+  }
   // Replaces the ground. False (logged, nothing changes) unless resolution >= 2, heights.size() is
   // resolution squared, every height is finite, and size.x and size.z are positive.
   bool SetHeights(int resolution, Vec3 size, std::vector<float> heights);
@@ -47,21 +61,33 @@ class TerrainCollider : public Collider {
   Vec3 SurfaceNormal(float worldX, float worldZ) const;
 
   // The tree set, read and replaced as a whole; the trunks' collision follows at once.
-  const std::vector<TerrainTree>& Trees() const { return trees_; }
+  const std::vector<TerrainTree>& Trees() const {
+    FollowTerrain();
+    return trees_;
+  }
   void SetTrees(std::vector<TerrainTree> trees);
   // World position of a tree's base.
   Vec3 TreeWorldPosition(const TerrainTree& tree) const;
 
+  // Takes the ground and trees of a Terrain on the same object when they changed there (the world does
+  // this before every step and query; the accessors above do it too).
+  void FollowTerrain() const;
+
+  void OnEnable() override;
   void VisitFields(FieldVisitor& visitor) override;
 
  private:
   // Height above Position().y at terrain-local (x, z), clamped to the grid.
   float LocalHeight(float x, float z) const;
 
-  int resolution_ = 0;
-  Vec3 size_{100, 10, 100};
-  std::vector<float> heights_;
-  std::vector<TerrainTree> trees_;
+  // Mutable: a followed terrain may replace them on any read.
+  mutable int resolution_ = 0;
+  mutable Vec3 size_{100, 10, 100};
+  mutable std::vector<float> heights_;
+  mutable std::vector<TerrainTree> trees_;
+  mutable Transient<bool> following_;
+  mutable Transient<uint64_t> heightsSeen_;
+  mutable Transient<uint64_t> treesSeen_;
 };
 
 }  // namespace morkel

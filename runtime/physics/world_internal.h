@@ -265,6 +265,7 @@ class PhysicsWorldImpl {
 
   std::vector<std::unique_ptr<ColliderNode>> colliders_;
   std::vector<std::unique_ptr<BodyNode>> bodies_;
+  std::vector<ColliderNode*> terrains_;  // followed for changes of their terrain data
   std::vector<ColliderNode*> pendingColliders_;
   std::vector<BodyNode*> pendingBodies_;
   uint64_t nextSequence_ = 1;

@@ -68,6 +68,7 @@ void PhysicsWorldImpl::Add(Collider& collider) {
   node->index = colliders_.size();
   *collider.node_ = node.get();
   MarkPending(*node);
+  if (collider.Kind() == ColliderKind::Terrain) terrains_.push_back(node.get());
   colliders_.push_back(std::move(node));
 }
 
@@ -77,6 +78,7 @@ void PhysicsWorldImpl::Remove(Collider& collider) {
   EndPairsOf(*node);
   Detach(*node);
   if (node->pending) std::erase(pendingColliders_, node);
+  std::erase(terrains_, node);
   *collider.node_ = nullptr;
   size_t index = node->index;
   std::swap(colliders_[index], colliders_.back());
@@ -267,9 +269,10 @@ Bounds PhysicsWorldImpl::BoundsOf(const ColliderNode& node) const {
       high.setMax(treeHigh);
     }
   } else {
-    return Bounds{node.collider->GetTransform().Position(), Vec3(0)};
+    Vec3 position = node.collider->GetTransform().Position();
+    return Bounds{position, position};
   }
-  return Bounds{ToVec3((low + high) * 0.5f), ToVec3((high - low) * 0.5f)};
+  return Bounds{ToVec3(low), ToVec3(high)};
 }
 
 // ---------------- bodies ----------------

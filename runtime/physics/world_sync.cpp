@@ -45,6 +45,7 @@ bool PhysicsWorldImpl::TransformsChangedSinceLastLook() {
 
 void PhysicsWorldImpl::Sync() {
   bool moved = TransformsChangedSinceLastLook();
+  for (ColliderNode* node : terrains_) static_cast<const TerrainCollider*>(node->collider)->FollowTerrain();
 
   // New bodies join first and claim the colliders below them.
   for (size_t i = 0; i < pendingBodies_.size(); ++i) {

@@ -2,6 +2,8 @@
 // filters, bad input, and poses written earlier in the same frame.
 #include "tests/runtime/physics/physics_fixture.h"
 
+#include "runtime/render/terrain.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -257,6 +259,17 @@ TEST_F(PhysicsTest, QueriesSeePosesWrittenEarlierInTheFrame) {
   ASSERT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 100));
 }
 
+TEST_F(PhysicsTest, BoundsFollowTheShapeInTheWorld) {
+  BoxCollider& box = Box("Box", {1, 2, 3}, {2, 4, 6}, Euler(0, 90, 0));
+  Bounds bounds = box.GetBounds();
+  ExpectNear(bounds.min, {-2, 0, 2}, 1e-4f);  // turned: the box's length lies along x
+  ExpectNear(bounds.max, {4, 4, 4}, 1e-4f);
+  box.GetTransform().SetPosition({0, 0, 0});
+  ExpectNear(box.GetBounds().Center(), {0, 0, 0}, 1e-4f);
+  box.SetEnabled(false);
+  EXPECT_EQ(box.GetBounds().Extents(), Vec3(0));
+}
+
 TEST_F(PhysicsTest, SphereCastFindsTheFirstColliderOnTheWay) {
   Box("Overlapped", {0, 0, 0}, {1, 1, 1});
   Box("Wall", {0, 0, 10}, {4, 4, 1});
@@ -309,6 +322,34 @@ TEST_F(PhysicsTest, TerrainRaysMeetTheSampledHeightAndTreesFollowTheirSet) {
   EXPECT_NEAR(hit.point.x, 4.7f, 1e-3f);
   EXPECT_FALSE(terrain.SetHeights(3, {20, 6, 20}, heights));
   EXPECT_TRUE(runtime_.GetLog().Contains("refused a bad heightfield"));
+}
+
+TEST_F(PhysicsTest, ATerrainColliderFollowsTheTerrainOnItsObject) {
+  GameObject& ground = Object("Terrain", {-10, 0, -10});
+  Terrain& terrain = ground.AddComponent<Terrain>();
+  terrain.SetSize({20, 4, 20});
+  ASSERT_TRUE(terrain.SetHeights(3, {0, 0, 0, 0, 0.5f, 0, 0, 0, 0}));
+  terrain.SetTreeInstances({});
+  auto& collider = ground.AddComponent<TerrainCollider>();
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit));
+  EXPECT_NEAR(hit.point.y, 2, 1e-4f);
+  EXPECT_NEAR(collider.SampleHeight(0, 0), terrain.SurfaceY({0, 0, 0}), 1e-5f);
+
+  ASSERT_TRUE(terrain.SetHeights(3, {0, 0, 0, 0, 1, 0, 0, 0, 0}));  // seen by the next query
+  ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit));
+  EXPECT_NEAR(hit.point.y, 4, 1e-4f);
+
+  TreeInstance tree;
+  tree.position = {0.75f, 0, 0.5f};
+  tree.widthScale = 2;
+  terrain.SetTreeInstances({tree});
+  ASSERT_EQ(collider.Trees().size(), 1u);
+  float radius = terrain.TreePrototypes()[0].trunkRadius * 2;
+  EXPECT_NEAR(collider.Trees()[0].radius, radius, 1e-6f);
+  ASSERT_TRUE(Physics::Raycast({0, 0.5f, 0}, {1, 0, 0}, hit));
+  EXPECT_NEAR(hit.point.x, 5 - radius, 1e-3f);
+  EXPECT_EQ(hit.collider.Get(), &collider);
 }
 
 }  // namespace
