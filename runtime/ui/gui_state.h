@@ -89,7 +89,6 @@ class GuiState {
   uint64_t scrollDrag = 0;           // scroll view being dragged
   float scrollDragDistance = 0;
   bool focusedFieldHadText = false;  // at the end of the latest frame
-  bool returnForField = false;       // this frame: Return went down with such a field focused
   std::vector<Event> queued;
   std::vector<GuiControl> layoutControls;  // of this frame's Layout pass
   std::vector<GuiDrawRecord> records;      // of the latest Repaint pass

@@ -70,17 +70,14 @@ void PanelAnimator::Update() {
 
 void PanelAnimator::OnDestroy() {
   progress_ = 1;
-  ApplyPose();
+  ApplyPose(false);
 }
 
-CanvasGroup* PanelAnimator::Group() {
-  if (CanvasGroup* group = GetComponent<CanvasGroup>()) return group;
-  return GetGameObject().IsLive() ? &GetGameObject().AddComponent<CanvasGroup>() : nullptr;
-}
-
-void PanelAnimator::ApplyPose() {
+void PanelAnimator::ApplyPose(bool addGroup) {
   float eased = SmoothStep(0, 1, progress_);
-  if (CanvasGroup* group = Group()) group->SetAlpha(Lerp(controller_.closedAlpha, 1.0f, eased));
+  CanvasGroup* group = GetComponent<CanvasGroup>();
+  if (!group && addGroup && GetGameObject().IsLive()) group = &GetGameObject().AddComponent<CanvasGroup>();
+  if (group) group->SetAlpha(Lerp(controller_.closedAlpha, 1.0f, eased));
   float scale = Lerp(controller_.closedScale, 1.0f, eased);
   Transform& transform = GetTransform();
   Vec3 current = transform.LocalScale();

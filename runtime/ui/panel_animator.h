@@ -21,7 +21,6 @@
 
 namespace morkel {
 
-class CanvasGroup;
 
 struct PanelAnimationController {
   // Content: "controller": {"duration": 0.2, "closedAlpha": 0, "closedScale": 0.92, "startOpen": false}.
@@ -52,8 +51,8 @@ class PanelAnimator : public Component {
   void VisitFields(FieldVisitor& v) override;
 
  private:
-  void ApplyPose();
-  CanvasGroup* Group();
+  // With `addGroup`, a CanvasGroup is added when the panel has none.
+  void ApplyPose(bool addGroup = true);
 
   PanelAnimationController controller_;
   bool open_ = false;

@@ -166,7 +166,8 @@ void InputField::DeactivateInputField() {
   Runtime* runtime = GetGameObject().GetRuntime();
   CanvasSystem* system = runtime ? runtime->FindService<CanvasSystem>() : nullptr;
   if (system && system->CurrentSelected() == &GetGameObject()) system->SetSelected(nullptr);
-  else OnDeselect();
+  // An object being hidden gets no deselect event; the edit still ends.
+  OnDeselect();
 }
 
 void InputField::OnPointerDown(PointerEventData&) {}  // the press selects it (OnSelect); it also keeps the press here

@@ -348,6 +348,14 @@ TEST_F(CanvasEventsTest, InputFieldsFilterMaskAndReportEdits) {
   EXPECT_FALSE(field.IsFocused());
   EXPECT_EQ(ends.size(), 2u);
 
+  // Hidden while editing: the edit ends too.
+  field.ActivateInputField();
+  ASSERT_TRUE(field.IsFocused());
+  fieldObject.SetActive(false);
+  EXPECT_FALSE(field.IsFocused());
+  EXPECT_EQ(ends.size(), 3u);
+  fieldObject.SetActive(true);
+
   const ContentTypeCase cases[] = {
       {ContentType::Standard, "a b!", "a b!", "a b!"},
       {ContentType::IntegerNumber, "a-1-2.5", "-125", "-125"},
@@ -372,6 +380,9 @@ TEST_F(CanvasEventsTest, InputFieldsFilterMaskAndReportEdits) {
   EXPECT_EQ(field.GetText(), "abc");
   field.SetText("wxyz");
   EXPECT_EQ(field.GetText(), "wxy");
+  // The listeners hold this test's locals; the field outlives them.
+  field.OnValueChanged().RemoveAllListeners();
+  field.OnEndEdit().RemoveAllListeners();
 }
 
 TEST_F(CanvasEventsTest, InputFieldValueChangesReachBoundOperationsWithTheText) {
