@@ -6,11 +6,11 @@
 
 namespace morkel {
 
-bool CheckFloat(float value, const ArgSpec& spec, const DecodeContext& context) {
-  if (!spec.finite) return true;
+bool CheckFloat(float value, const ArgLimits& limits, const DecodeContext& context) {
+  if (!limits.finite) return true;
   if (!std::isfinite(value)) return false;
-  if (spec.worldBound && std::fabs(value) > context.worldBound) return false;
-  return value >= spec.min && value <= spec.max;
+  if (limits.worldBound && std::fabs(value) > context.worldBound) return false;
+  return value >= limits.min && value <= limits.max;
 }
 
 const char* CallKindName(CallKind kind) {
@@ -24,11 +24,11 @@ const char* CallKindName(CallKind kind) {
 
 // ---------------- call entries ----------------
 
-ArgSpec& CallEntry::Arg(const char* arg) {
-  for (ArgSpec& spec : args)
-    if (spec.name == arg) return spec;
+ArgLimits& CallEntry::Arg(const char* arg) {
+  for (ArgLimits& limits : args)
+    if (limits.name == arg) return limits;
   assert(false && "no parameter of that name in the table entry");
-  static ArgSpec none;
+  static ArgLimits none;
   return none;
 }
 
@@ -39,10 +39,10 @@ CallEntry CallEntry::Channel(int channelIndex) && {
 }
 
 CallEntry CallEntry::Range(const char* arg, double low, double high) && {
-  ArgSpec& spec = Arg(arg);
-  spec.min = low;
-  spec.max = high;
-  spec.worldBound = false;
+  ArgLimits& limits = Arg(arg);
+  limits.min = low;
+  limits.max = high;
+  limits.worldBound = false;
   return std::move(*this);
 }
 
@@ -62,9 +62,9 @@ CallEntry CallEntry::Unbounded(const char* arg) && {
 }
 
 CallEntry CallEntry::AllowNonFinite(const char* arg) && {
-  ArgSpec& spec = Arg(arg);
-  spec.finite = false;
-  spec.worldBound = false;
+  ArgLimits& limits = Arg(arg);
+  limits.finite = false;
+  limits.worldBound = false;
   return std::move(*this);
 }
 
@@ -81,8 +81,8 @@ SyncEntry SyncEntry::OwnerOnly() && {
 
 namespace detail {
 
-std::vector<ArgSpec> ParseArgNames(const char* names, size_t count) {
-  std::vector<ArgSpec> specs;
+std::vector<ArgLimits> ParseArgNames(const char* names, size_t count) {
+  std::vector<ArgLimits> argLimits;
   std::string text = names ? names : "";
   size_t start = 0;
   while (start < text.size()) {
@@ -90,15 +90,15 @@ std::vector<ArgSpec> ParseArgNames(const char* names, size_t count) {
     std::string name = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     size_t first = name.find_first_not_of(" \t");
     size_t last = name.find_last_not_of(" \t");
-    specs.push_back({.name = first == std::string::npos ? "" : name.substr(first, last - first + 1)});
+    argLimits.push_back({.name = first == std::string::npos ? "" : name.substr(first, last - first + 1)});
     if (comma == std::string::npos) break;
     start = comma + 1;
   }
-  if (specs.empty())
-    for (size_t i = 0; i < count; ++i) specs.push_back({.name = "arg" + std::to_string(i)});
-  assert(specs.size() == count && "the parameter names do not match the method's parameters");
-  specs.resize(count);
-  return specs;
+  if (argLimits.empty())
+    for (size_t i = 0; i < count; ++i) argLimits.push_back({.name = "arg" + std::to_string(i)});
+  assert(argLimits.size() == count && "the parameter names do not match the method's parameters");
+  argLimits.resize(count);
+  return argLimits;
 }
 
 }  // namespace detail

@@ -99,7 +99,7 @@ class NetworkObjectRef {
 };
 
 // The limits of one parameter on arrival.
-struct ArgSpec {
+struct ArgLimits {
   std::string name{};
   double min = -std::numeric_limits<double>::infinity();
   double max = std::numeric_limits<double>::infinity();
@@ -134,7 +134,7 @@ struct MemberKey {
 
 // ---------------- value codecs ----------------
 
-bool CheckFloat(float value, const ArgSpec& spec, const DecodeContext& context);
+bool CheckFloat(float value, const ArgLimits& limits, const DecodeContext& context);
 
 template <class T, class Enable = void>
 struct NetCodec;
@@ -142,10 +142,10 @@ struct NetCodec;
 template <>
 struct NetCodec<bool> {
   static void Write(NetWriter& writer, bool value) { writer.WriteBool(value); }
-  static bool Read(NetReader& reader, bool& value, const ArgSpec&, const DecodeContext&) {
+  static bool Read(NetReader& reader, bool& value, const ArgLimits&, const DecodeContext&) {
     return reader.ReadBool(value);
   }
-  static bool Check(bool, const ArgSpec&, const DecodeContext&) { return true; }
+  static bool Check(bool, const ArgLimits&, const DecodeContext&) { return true; }
   static bool Empty() { return false; }
 };
 
@@ -157,7 +157,7 @@ struct NetCodec<T, std::enable_if_t<(std::is_integral_v<T> && !std::is_same_v<T,
     if constexpr (std::is_signed_v<Int>) writer.WriteInt(static_cast<int32_t>(static_cast<Int>(value)));
     else writer.WritePacked(static_cast<uint32_t>(static_cast<Int>(value)));
   }
-  static bool Read(NetReader& reader, T& value, const ArgSpec&, const DecodeContext&) {
+  static bool Read(NetReader& reader, T& value, const ArgLimits&, const DecodeContext&) {
     value = T{};
     uint32_t bits;
     if (!reader.ReadPacked(bits)) return false;
@@ -177,9 +177,9 @@ struct NetCodec<T, std::enable_if_t<(std::is_integral_v<T> && !std::is_same_v<T,
     }
     return true;
   }
-  static bool Check(T value, const ArgSpec& spec, const DecodeContext&) {
+  static bool Check(T value, const ArgLimits& limits, const DecodeContext&) {
     double number = static_cast<double>(static_cast<Int>(value));
-    return number >= spec.min && number <= spec.max;
+    return number >= limits.min && number <= limits.max;
   }
   static T Empty() { return T{}; }
 };
@@ -187,11 +187,11 @@ struct NetCodec<T, std::enable_if_t<(std::is_integral_v<T> && !std::is_same_v<T,
 template <>
 struct NetCodec<float> {
   static void Write(NetWriter& writer, float value) { writer.WriteFloat(value); }
-  static bool Read(NetReader& reader, float& value, const ArgSpec&, const DecodeContext&) {
+  static bool Read(NetReader& reader, float& value, const ArgLimits&, const DecodeContext&) {
     return reader.ReadFloat(value);
   }
-  static bool Check(float value, const ArgSpec& spec, const DecodeContext& context) {
-    return CheckFloat(value, spec, context);
+  static bool Check(float value, const ArgLimits& limits, const DecodeContext& context) {
+    return CheckFloat(value, limits, context);
   }
   static float Empty() { return 0; }
 };
@@ -199,11 +199,11 @@ struct NetCodec<float> {
 template <>
 struct NetCodec<Vec2> {
   static void Write(NetWriter& writer, Vec2 value) { writer.WriteVec2(value); }
-  static bool Read(NetReader& reader, Vec2& value, const ArgSpec&, const DecodeContext&) {
+  static bool Read(NetReader& reader, Vec2& value, const ArgLimits&, const DecodeContext&) {
     return reader.ReadVec2(value);
   }
-  static bool Check(Vec2 value, const ArgSpec& spec, const DecodeContext& context) {
-    return CheckFloat(value.x, spec, context) && CheckFloat(value.y, spec, context);
+  static bool Check(Vec2 value, const ArgLimits& limits, const DecodeContext& context) {
+    return CheckFloat(value.x, limits, context) && CheckFloat(value.y, limits, context);
   }
   static Vec2 Empty() { return Vec2(0, 0); }
 };
@@ -211,12 +211,12 @@ struct NetCodec<Vec2> {
 template <>
 struct NetCodec<Vec3> {
   static void Write(NetWriter& writer, Vec3 value) { writer.WriteVec3(value); }
-  static bool Read(NetReader& reader, Vec3& value, const ArgSpec&, const DecodeContext&) {
+  static bool Read(NetReader& reader, Vec3& value, const ArgLimits&, const DecodeContext&) {
     return reader.ReadVec3(value);
   }
-  static bool Check(Vec3 value, const ArgSpec& spec, const DecodeContext& context) {
-    return CheckFloat(value.x, spec, context) && CheckFloat(value.y, spec, context) &&
-           CheckFloat(value.z, spec, context);
+  static bool Check(Vec3 value, const ArgLimits& limits, const DecodeContext& context) {
+    return CheckFloat(value.x, limits, context) && CheckFloat(value.y, limits, context) &&
+           CheckFloat(value.z, limits, context);
   }
   static Vec3 Empty() { return Vec3(0, 0, 0); }
 };
@@ -224,12 +224,12 @@ struct NetCodec<Vec3> {
 template <>
 struct NetCodec<Quat> {
   static void Write(NetWriter& writer, Quat value) { writer.WriteQuat(value); }
-  static bool Read(NetReader& reader, Quat& value, const ArgSpec&, const DecodeContext&) {
+  static bool Read(NetReader& reader, Quat& value, const ArgLimits&, const DecodeContext&) {
     return reader.ReadQuat(value);
   }
-  static bool Check(Quat value, const ArgSpec& spec, const DecodeContext& context) {
-    return CheckFloat(value.x, spec, context) && CheckFloat(value.y, spec, context) &&
-           CheckFloat(value.z, spec, context) && CheckFloat(value.w, spec, context);
+  static bool Check(Quat value, const ArgLimits& limits, const DecodeContext& context) {
+    return CheckFloat(value.x, limits, context) && CheckFloat(value.y, limits, context) &&
+           CheckFloat(value.z, limits, context) && CheckFloat(value.w, limits, context);
   }
   static Quat Empty() { return Quat(1, 0, 0, 0); }
 };
@@ -237,48 +237,48 @@ struct NetCodec<Quat> {
 template <>
 struct NetCodec<std::string> {
   static void Write(NetWriter& writer, const std::string& value) { writer.WriteString(value); }
-  static bool Read(NetReader& reader, std::string& value, const ArgSpec& spec, const DecodeContext&) {
-    return reader.ReadString(value, spec.maxLength);
+  static bool Read(NetReader& reader, std::string& value, const ArgLimits& limits, const DecodeContext&) {
+    return reader.ReadString(value, limits.maxLength);
   }
-  static bool Check(const std::string&, const ArgSpec&, const DecodeContext&) { return true; }
+  static bool Check(const std::string&, const ArgLimits&, const DecodeContext&) { return true; }
   static std::string Empty() { return {}; }
 };
 
 template <>
 struct NetCodec<NetworkId> {
   static void Write(NetWriter& writer, NetworkId value) { writer.WriteNetId(value.value); }
-  static bool Read(NetReader& reader, NetworkId& value, const ArgSpec&, const DecodeContext&) {
+  static bool Read(NetReader& reader, NetworkId& value, const ArgLimits&, const DecodeContext&) {
     return reader.ReadNetId(value.value);
   }
-  static bool Check(NetworkId, const ArgSpec&, const DecodeContext&) { return true; }
+  static bool Check(NetworkId, const ArgLimits&, const DecodeContext&) { return true; }
   static NetworkId Empty() { return {}; }
 };
 
 template <>
 struct NetCodec<GameObject*> {
   static void Write(NetWriter& writer, const GameObject* value) { writer.WriteNetId(NetIdOf(value)); }
-  static bool Read(NetReader& reader, GameObject*& value, const ArgSpec&, const DecodeContext& context) {
+  static bool Read(NetReader& reader, GameObject*& value, const ArgLimits&, const DecodeContext& context) {
     uint32_t netId;
     value = nullptr;
     if (!reader.ReadNetId(netId)) return false;
     value = netId ? FindNetworkObject(context.network, netId) : nullptr;
     return true;
   }
-  static bool Check(GameObject*, const ArgSpec&, const DecodeContext&) { return true; }
+  static bool Check(GameObject*, const ArgLimits&, const DecodeContext&) { return true; }
   static GameObject* Empty() { return nullptr; }
 };
 
 template <>
 struct NetCodec<NetworkObjectRef> {
   static void Write(NetWriter& writer, const NetworkObjectRef& value) { writer.WriteNetId(value.NetId()); }
-  static bool Read(NetReader& reader, NetworkObjectRef& value, const ArgSpec&, const DecodeContext& context) {
+  static bool Read(NetReader& reader, NetworkObjectRef& value, const ArgLimits&, const DecodeContext& context) {
     uint32_t netId;
     value = NetworkObjectRef();
     if (!reader.ReadNetId(netId)) return false;
     value = NetworkObjectRef::FromId(netId, netId ? FindNetworkObject(context.network, netId) : nullptr);
     return true;
   }
-  static bool Check(const NetworkObjectRef&, const ArgSpec&, const DecodeContext&) { return true; }
+  static bool Check(const NetworkObjectRef&, const ArgLimits&, const DecodeContext&) { return true; }
   static NetworkObjectRef Empty() { return {}; }
 };
 
@@ -298,7 +298,7 @@ struct CallEntry {
   uint32_t hash = 0;
   uint8_t channel = 0;
   bool skipOnHost = false;
-  std::vector<ArgSpec> args;
+  std::vector<ArgLimits> args;
   MemberKey key;
   Invoker invoke;
 
@@ -315,7 +315,7 @@ struct CallEntry {
   CallEntry SkipOnHost() &&;
 
  private:
-  ArgSpec& Arg(const char* arg);
+  ArgLimits& Arg(const char* arg);
 };
 
 struct SyncEntry {
@@ -404,25 +404,25 @@ class NetClass {
 
 namespace detail {
 
-std::vector<ArgSpec> ParseArgNames(const char* names, size_t count);
+std::vector<ArgLimits> ParseArgNames(const char* names, size_t count);
 
 template <class T>
-bool DecodeArg(NetReader& reader, T& value, const ArgSpec& spec, const DecodeContext& context, std::string& why) {
-  if (!NetCodec<T>::Read(reader, value, spec, context)) {
-    why = spec.name + ": " + (reader.Error() ? reader.Error() : "unreadable");
+bool DecodeArg(NetReader& reader, T& value, const ArgLimits& limits, const DecodeContext& context, std::string& why) {
+  if (!NetCodec<T>::Read(reader, value, limits, context)) {
+    why = limits.name + ": " + (reader.Error() ? reader.Error() : "unreadable");
     return false;
   }
-  if (!NetCodec<T>::Check(value, spec, context)) {
-    why = spec.name + ": value out of range";
+  if (!NetCodec<T>::Check(value, limits, context)) {
+    why = limits.name + ": value out of range";
     return false;
   }
   return true;
 }
 
 template <class Tuple, size_t... I>
-bool DecodeArgs(NetReader& reader, Tuple& values, const std::vector<ArgSpec>& specs, const DecodeContext& context,
+bool DecodeArgs(NetReader& reader, Tuple& values, const std::vector<ArgLimits>& argLimits, const DecodeContext& context,
                 std::string& why, std::index_sequence<I...>) {
-  return (DecodeArg(reader, std::get<I>(values), specs[I], context, why) && ...);
+  return (DecodeArg(reader, std::get<I>(values), argLimits[I], context, why) && ...);
 }
 
 template <class C, class... P>
@@ -460,7 +460,7 @@ SyncEntry MakeSync(const char* name, T C::*member) {
   };
   entry.read = [member](NetworkBehaviour& owner, NetReader& reader, bool update, const SyncEntry& self,
                         const DecodeContext& context) {
-    static const ArgSpec kState{.finite = false, .worldBound = false, .maxLength = kMaxStringBytes};
+    static const ArgLimits kState{.finite = false, .worldBound = false, .maxLength = kMaxStringBytes};
     T value = NetCodec<T>::Empty();
     if (!NetCodec<T>::Read(reader, value, kState, context)) return false;
     uint32_t unresolved = 0;

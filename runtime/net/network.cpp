@@ -83,7 +83,7 @@ bool Network::StartServer(const ServerOptions& options) {
   networkScene_ = runtime_.ActiveSceneName();
   serverSceneLoading_ = false;
   runtime_.GetLog().Info("Server listening on port " + std::to_string(serverTransport_->LocalPort()));
-  for (const auto& scene : runtime_.LoadedScenes()) AssignSceneIds(*scene);
+  AssignMissingSceneIds();
   SpawnSceneObjects();
   return true;
 }
@@ -184,7 +184,8 @@ void Network::SweepClosing() {
   if (serverConnection_ && serverConnection_->closing_) {
     NetworkConnection& server = *serverConnection_;
     if (listener_) listener_->ClientDisconnected(server);
-    else StopClient();
+    // A server that keeps sending bad messages is left whatever the listener did.
+    if (serverConnection_.get() == &server) StopClient();
     return;
   }
   for (;;) {
@@ -352,8 +353,9 @@ void Network::Flush() {
 // ---------------- scenes ----------------
 
 void Network::OnSceneLoaded(const std::string& sceneName) {
-  for (const auto& scene : runtime_.LoadedScenes())
-    if (scene->Name() == sceneName) AssignSceneIds(*scene);
+  if (!runtime_.LoadedScenes().empty()) AssignSceneIds(*runtime_.LoadedScenes().front());
+  scenesWithIds_.clear();
+  for (const auto& scene : runtime_.LoadedScenes()) scenesWithIds_.insert(scene.get());
   if (serverActive_ && serverSceneLoading_ && sceneName == networkScene_) {
     serverSceneLoading_ = false;
     SpawnSceneObjects();
@@ -371,6 +373,11 @@ void Network::OnSceneLoaded(const std::string& sceneName) {
     clientSceneLoading_.clear();
     ClientSceneLoaded();
   }
+}
+
+void Network::AssignMissingSceneIds() {
+  for (const auto& scene : runtime_.LoadedScenes())
+    if (scenesWithIds_.insert(scene.get()).second) AssignSceneIds(*scene);
 }
 
 namespace {

@@ -15,7 +15,9 @@
 // message or name hash, an object id the server never gave out, a command from a connection that does
 // not own its object, an oversize string or a value out of its declared range is dropped with a log
 // line naming the connection and the message; a peer that sends more than
-// NetworkSettings::malformedPerSecond such messages within a second is disconnected.
+// NetworkSettings::malformedPerSecond such messages within a second is disconnected. Late messages are
+// no fault and are dropped quietly: a command for an object the server has destroyed, and on a client
+// anything for an object it does not have (not spawned there yet, or its own copy destroyed).
 #pragma once
 
 #include "runtime/core/runtime.h"
@@ -235,7 +237,10 @@ class Network : public Facility {
   void CloseServerTransport();
   void CloseClientTransport();
   void OnSceneLoaded(const std::string& sceneName);
+  // Scene ids go to the networked objects a scene holds when it loads (or, for a scene loaded before
+  // this network existed, when a server or client starts).
   void AssignSceneIds(Scene& scene);
+  void AssignMissingSceneIds();
 
   // server side (network_server.cpp)
   void ServerConnected(PeerId peer);
@@ -329,6 +334,7 @@ class Network : public Facility {
   std::map<uint32_t, Ref<NetworkIdentity>> sceneObjects_;  // a pure client: placed objects by scene id
 
   std::map<uint32_t, Ref<NetworkIdentity>> spawned_;  // the server's, or a pure client's
+  std::set<const Scene*> scenesWithIds_;
   std::set<std::string> spawnables_;
   struct PendingRef {
     Ref<NetworkBehaviour> owner;

@@ -32,7 +32,7 @@ bool Network::StartClient(const std::string& address, uint16_t port) {
   clientConnected_ = false;
   clientReady_ = false;
   clientLoadedScene_ = false;
-  for (const auto& scene : runtime_.LoadedScenes()) AssignSceneIds(*scene);
+  AssignMissingSceneIds();
   return true;
 }
 
@@ -131,10 +131,9 @@ void Network::PrepareSceneObjects() {
       if (identity->live_->sceneId != 0 && identity->live_->netId == 0) placed.push_back(identity);
     for (const auto& child : object.Children()) collect(*child);
   };
-  for (const auto& scene : runtime_.LoadedScenes()) {
-    AssignSceneIds(*scene);
+  AssignMissingSceneIds();
+  for (const auto& scene : runtime_.LoadedScenes())
     for (const auto& root : scene->Roots()) collect(*root);
-  }
   for (NetworkIdentity* identity : placed) {
     if (identity->ServerOnly) {
       runtime_.Destroy(&identity->GetGameObject());

@@ -78,13 +78,13 @@ void NetworkManager::RegisterSpawnables() {
     if (GameObject* object = spawnable.Get()) network.RegisterSpawnable(object->TemplateId());
 }
 
-bool NetworkManager::StartServerWith(const ConnectionConfig& config, int maxConnections) {
+bool NetworkManager::StartServerWith(const ConnectionConfig* config, int maxConnections) {
   if (IsNetworkActive()) {
     LogWarning("A network session already runs; stop it first");
     return false;
   }
   Network& network = GetNetwork();
-  network.Settings() = config;
+  if (config) network.Settings() = *config;
   RegisterSpawnables();
   int port = relayPort_ >= 0 && hostedMatch_ ? relayPort_ : NetworkPort;
   if (!network.StartServer({ServerBindAddress, static_cast<uint16_t>(port), maxConnections})) return false;
@@ -95,7 +95,7 @@ bool NetworkManager::StartServerWith(const ConnectionConfig& config, int maxConn
   return true;
 }
 
-bool NetworkManager::StartHostWith(const ConnectionConfig& config, int maxConnections, bool dedicated) {
+bool NetworkManager::StartHostWith(const ConnectionConfig* config, int maxConnections, bool dedicated) {
   dedicated_ = dedicated;
   if (!StartServerWith(config, maxConnections)) {
     dedicated_ = false;
@@ -110,27 +110,27 @@ bool NetworkManager::StartHostWith(const ConnectionConfig& config, int maxConnec
   return true;
 }
 
-bool NetworkManager::StartHost() { return StartHostWith(ConnectionConfig{}, MaxConnections, false); }
+bool NetworkManager::StartHost() { return StartHostWith(nullptr, MaxConnections, false); }
 
 bool NetworkManager::StartHost(const ConnectionConfig& config, int maxConnections) {
-  return StartHostWith(config, maxConnections, false);
+  return StartHostWith(&config, maxConnections, false);
 }
 
 bool NetworkManager::StartHost(const MatchInfo& match) {
   hostedMatch_ = match;
-  return StartHostWith(ConnectionConfig{}, MaxConnections, false);
+  return StartHostWith(nullptr, MaxConnections, false);
 }
 
-bool NetworkManager::StartDedicatedHost() { return StartHostWith(ConnectionConfig{}, MaxConnections, true); }
+bool NetworkManager::StartDedicatedHost() { return StartHostWith(nullptr, MaxConnections, true); }
 
 bool NetworkManager::StartDedicatedHost(const MatchInfo& match) {
   hostedMatch_ = match;
-  return StartHostWith(ConnectionConfig{}, MaxConnections, true);
+  return StartHostWith(nullptr, MaxConnections, true);
 }
 
 bool NetworkManager::StartServer() {
   dedicated_ = false;
-  return StartServerWith(ConnectionConfig{}, MaxConnections);
+  return StartServerWith(nullptr, MaxConnections);
 }
 
 bool NetworkManager::StartClient() {

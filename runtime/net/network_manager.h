@@ -51,6 +51,7 @@ class NetworkManager : public Component, public NetworkListener {
   Network& GetNetwork() const;
 
   // ---- sessions; each returns false (logged) when it cannot start ----
+  // Without a configuration the network keeps its current settings.
   bool StartHost();
   bool StartHost(const ConnectionConfig& config, int maxConnections);
   bool StartHost(const MatchInfo& match);
@@ -113,8 +114,9 @@ class NetworkManager : public Component, public NetworkListener {
   void ClientDisconnected(NetworkConnection& connection) final { OnClientDisconnect(connection); }
   void ClientSceneLoaded(NetworkConnection& connection) final { OnClientSceneChanged(connection); }
 
-  bool StartHostWith(const ConnectionConfig& config, int maxConnections, bool dedicated);
-  bool StartServerWith(const ConnectionConfig& config, int maxConnections);
+  // A null config keeps the network's current settings.
+  bool StartHostWith(const ConnectionConfig* config, int maxConnections, bool dedicated);
+  bool StartServerWith(const ConnectionConfig* config, int maxConnections);
   void RegisterSpawnables();
   void LoadOfflineScene();
   void TellRelay();
