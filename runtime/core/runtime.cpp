@@ -79,8 +79,14 @@ Runtime::~Runtime() {
   persistent_.reset();
   scenes_.clear();
   templates_.reset();
-  while (!serviceOrder_.empty()) serviceOrder_.pop_back();
-  services_.clear();
+  // Newest first; each leaves the index before it goes, so a facility's destructor never finds one
+  // that is already gone.
+  while (!serviceOrder_.empty()) {
+    std::unique_ptr<Facility> last = std::move(serviceOrder_.back());
+    serviceOrder_.pop_back();
+    std::erase_if(services_, [&](const auto& entry) { return entry.second == last.get(); });
+    last.reset();
+  }
   prefs_.reset();
 }
 
