@@ -25,10 +25,14 @@ class Scene {
     runtime_.CreateGameObject("Floor").AddComponent<BoxCollider>().SetSize({220, 1, 220});
     for (int i = 1; i < kColliders; ++i) {
       GameObject& object = runtime_.CreateGameObject("Thing");
-      object.GetTransform().SetPosition({random.Range(-100.0f, 100.0f), random.Range(0.5f, 6.0f), random.Range(-100.0f, 100.0f)});
+      object.GetTransform().SetPosition(
+          {random.Range(-100.0f, 100.0f), random.Range(0.5f, 6.0f), random.Range(-100.0f, 100.0f)});
       object.GetTransform().SetRotation(random.RotationUniform());
       switch (i % 3) {
-        case 0: object.AddComponent<BoxCollider>().SetSize({random.Range(0.5f, 3.0f), random.Range(0.5f, 3.0f), random.Range(0.5f, 3.0f)}); break;
+        case 0:
+          object.AddComponent<BoxCollider>().SetSize(
+              {random.Range(0.5f, 3.0f), random.Range(0.5f, 3.0f), random.Range(0.5f, 3.0f)});
+          break;
         case 1: object.AddComponent<SphereCollider>().SetRadius(random.Range(0.3f, 1.5f)); break;
         default: object.AddComponent<CapsuleCollider>().SetRadius(random.Range(0.3f, 0.8f)); break;
       }
@@ -80,9 +84,11 @@ void BM_NineRayShotAllHitsSorted(benchmark::State& state) {
     Vec3 aim = ShotDirection(index++);
     Vec3 side = Normalized(Cross(aim, Vector3::up));
     for (int ray = 0; ray < 9; ++ray) {
-      Vec3 spread = aim + side * (0.02f * static_cast<float>(ray % 3 - 1)) + Vector3::up * (0.02f * static_cast<float>(ray / 3 - 1));
+      Vec3 spread = aim + side * (0.02f * static_cast<float>(ray % 3 - 1)) +
+                    Vector3::up * (0.02f * static_cast<float>(ray / 3 - 1));
       std::vector<RaycastHit> all = Physics::RaycastAll({0, 1.6f, 0}, spread, 100);
-      std::stable_sort(all.begin(), all.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+      std::stable_sort(all.begin(), all.end(),
+                       [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
       hits += all.size();
       benchmark::DoNotOptimize(all.data());
     }

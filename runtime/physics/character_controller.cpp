@@ -25,8 +25,10 @@ CollisionFlags CharacterController::Move(Vec3 offset) {
   PhysicsWorldImpl* world = PhysicsWorldImpl::Find(*this);
   if (!runtime || !world || !PhysicsWorldImpl::NodeOf(*this)) {
     std::string line = "CharacterController.Move called on the inactive controller of '" + Name() + "'";
-    if (runtime) runtime->GetLog().Warning(line);
-    else LogWarning(line);
+    if (runtime)
+      runtime->GetLog().Warning(line);
+    else
+      LogWarning(line);
     return CollisionFlags::None;
   }
   if (!IsFinite(offset)) {

@@ -23,8 +23,8 @@ constexpr float kPenetrationSlop = 0.002f;
 constexpr int kDepenetrationRounds = 4;
 constexpr int kSlideIterations = 4;
 constexpr int kMaxPieces = 64;
-constexpr float kFaceCos = 0.966f;  // cos 15 degrees: a touch this close to a face's normal is on the face
-constexpr float kProbe = 0.02f;     // reach of the rays that look at the touched surface
+constexpr float kFaceCos = 0.966f;     // cos 15 degrees: a touch this close to a face's normal is on the face
+constexpr float kProbe = 0.02f;        // reach of the rays that look at the touched surface
 constexpr float kGroundProbe = 0.01f;  // ground this close below the end of a move is settled on
 
 struct Walk {
@@ -149,7 +149,8 @@ class Mover {
   float Straight(Walk& walk, Vec3 direction, float length, float reported, CollisionFlags flag, float probe,
                  SweepResult* out) {
     float reach = length + probe;
-    SweepResult hit = world_.Sweep(shape_, Identity(), walk.position, walk.position + direction * reach, filter_, false);
+    SweepResult hit =
+        world_.Sweep(shape_, Identity(), walk.position, walk.position + direction * reach, filter_, false);
     if (out) *out = hit;
     if (!hit.hit) {
       walk.position += direction * length;

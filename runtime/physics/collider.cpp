@@ -41,8 +41,10 @@ void Collider::ShapeChanged() {
 
 void Collider::Refuse(const char* what) const {
   std::string line = std::string(TypeName()) + " on '" + Name() + "': refused a bad " + what;
-  if (Runtime* runtime = GetGameObject().GetRuntime()) runtime->GetLog().Warning(line);
-  else LogWarning(line);
+  if (Runtime* runtime = GetGameObject().GetRuntime())
+    runtime->GetLog().Warning(line);
+  else
+    LogWarning(line);
 }
 
 void Collider::SetIsTrigger(bool trigger) {

@@ -78,7 +78,8 @@ void PhysicsWorldImpl::GatherContacts() {
       if (point.getDistance() > (trigger ? 0.0f : kTouchDistance)) continue;
       if (!trigger && !IsDynamic(object0) && !IsDynamic(object1)) continue;
       bool swapped = first->sequence > second->sequence;
-      auto key = swapped ? std::make_pair(second->sequence, first->sequence) : std::make_pair(first->sequence, second->sequence);
+      auto key = swapped ? std::make_pair(second->sequence, first->sequence)
+                         : std::make_pair(first->sequence, second->sequence);
       Gathered& pair = current[key];
       pair.a = swapped ? second : first;
       pair.b = swapped ? first : second;
@@ -153,7 +154,8 @@ void PhysicsWorldImpl::DeliverContacts() {
     const char* hook = HookName(event.trigger, event.phase);
     std::vector<Ref<GameObject>> targets{Ref<GameObject>(receiver->GetGameObject())};
     ColliderNode* receiverNode = NodeOf(*receiver);
-    if (receiverNode && receiverNode->body && &receiverNode->body->rigidbody->GetGameObject() != &receiver->GetGameObject())
+    if (receiverNode && receiverNode->body &&
+        &receiverNode->body->rigidbody->GetGameObject() != &receiver->GetGameObject())
       targets.emplace_back(receiverNode->body->rigidbody->GetGameObject());
 
     Collision collision;

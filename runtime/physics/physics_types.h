@@ -63,9 +63,9 @@ constexpr bool HasFlag(RigidbodyConstraints flags, RigidbodyConstraints flag) {
 // One hit of a ray or a sweep. The references test false once their objects are destroyed.
 struct RaycastHit {
   Vec3 point{0, 0, 0};
-  Vec3 normal{0, 0, 0};   // the surface normal at the point, facing the ray's origin
-  float distance = 0;     // from the ray's origin along its direction
-  int triangleIndex = -1; // the triangle of a mesh or terrain collider; -1 for other shapes
+  Vec3 normal{0, 0, 0};    // the surface normal at the point, facing the ray's origin
+  float distance = 0;      // from the ray's origin along its direction
+  int triangleIndex = -1;  // the triangle of a mesh or terrain collider; -1 for other shapes
   Ref<Collider> collider;
   Ref<Rigidbody> rigidbody;  // the body the collider belongs to, if any
 

@@ -87,7 +87,8 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint3
   return Raycast(origin, direction, hit, maxDistance, layerMask, triggers);
 }
 
-bool PhysicsWorld::Linecast(Vec3 start, Vec3 end, RaycastHit& hit, uint32_t layerMask, QueryTriggerInteraction triggers) {
+bool PhysicsWorld::Linecast(Vec3 start, Vec3 end, RaycastHit& hit, uint32_t layerMask,
+                            QueryTriggerInteraction triggers) {
   Vec3 direction = end - start;
   if (IsFinite(direction) && Magnitude(direction) < kMinDirection) return false;
   return Raycast(start, direction, hit, Magnitude(direction), layerMask, triggers);
@@ -106,7 +107,8 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 center, float radius, ui
   if (!ValidSphere(impl_->GetRuntime().GetLog(), "OverlapSphere", center, radius)) return colliders;
   impl_->Sync();
   btSphereShape sphere(std::max(radius, kMinRadius));
-  for (ColliderNode* node : impl_->Overlap(sphere, ToBt(center, Identity()), impl_->MakeFilter(layerMask, triggers), false))
+  for (ColliderNode* node :
+       impl_->Overlap(sphere, ToBt(center, Identity()), impl_->MakeFilter(layerMask, triggers), false))
     colliders.push_back(node->collider);
   return colliders;
 }
@@ -136,7 +138,8 @@ bool PhysicsWorld::SphereCast(Vec3 origin, float radius, Vec3 direction, Raycast
   if (!ValidRay(log, "SphereCast", origin, direction, maxDistance) || !ValidSphere(log, "SphereCast", origin, radius))
     return false;
   btSphereShape sphere(std::max(radius, kMinRadius));
-  return SweepHit(*impl_, sphere, Identity(), origin, direction, maxDistance, impl_->MakeFilter(layerMask, triggers), hit);
+  return SweepHit(*impl_, sphere, Identity(), origin, direction, maxDistance, impl_->MakeFilter(layerMask, triggers),
+                  hit);
 }
 
 bool PhysicsWorld::CapsuleCast(Vec3 point1, Vec3 point2, float radius, Vec3 direction, RaycastHit& hit,

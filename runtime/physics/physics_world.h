@@ -104,7 +104,9 @@ class Physics {
   static void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true) {
     World().IgnoreLayerCollision(layerA, layerB, ignore);
   }
-  static bool GetIgnoreLayerCollision(int layerA, int layerB) { return World().GetIgnoreLayerCollision(layerA, layerB); }
+  static bool GetIgnoreLayerCollision(int layerA, int layerB) {
+    return World().GetIgnoreLayerCollision(layerA, layerB);
+  }
   static bool QueriesHitTriggers() { return World().QueriesHitTriggers(); }
   static void SetQueriesHitTriggers(bool hit) { World().SetQueriesHitTriggers(hit); }
 

@@ -106,7 +106,8 @@ bool RayPrimitive(const btCollisionShape& shape, const btTransform& pose, const 
   switch (shape.getShapeType()) {
     case SPHERE_SHAPE_PROXYTYPE: {
       Vec3d center = ToD(pose.getOrigin());
-      hit = RayCapsule(ToD(from), ToD(to - from), center, center, static_cast<const btSphereShape&>(shape).getRadius(), t, n);
+      hit = RayCapsule(ToD(from), ToD(to - from), center, center, static_cast<const btSphereShape&>(shape).getRadius(),
+                       t, n);
       break;
     }
     case CAPSULE_SHAPE_PROXYTYPE: {
@@ -160,7 +161,8 @@ class RayCallbackBase : public btCollisionWorld::RayResultCallback {
       for (int i = 0; i < body.compound->getNumChildShapes(); ++i) {
         const btCollisionShape& part = *body.compound->getChildShape(i);
         auto* node = static_cast<ColliderNode*>(part.getUserPointer());
-        if (node && world_.Accepts(*node, filter_)) self.TryPrimitive(*node, part, frame * body.compound->getChildTransform(i));
+        if (node && world_.Accepts(*node, filter_))
+          self.TryPrimitive(*node, part, frame * body.compound->getChildTransform(i));
       }
       return false;
     }
@@ -181,10 +183,12 @@ class RayCallbackBase : public btCollisionWorld::RayResultCallback {
     RayHitRecord record;
     record.node = node;
     record.fraction = result.m_hitFraction;
-    record.normal = normalInWorldSpace ? result.m_hitNormalLocal
-                                       : result.m_collisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+    record.normal = normalInWorldSpace
+                        ? result.m_hitNormalLocal
+                        : result.m_collisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
     record.triangle = result.m_collisionObject == node->object.get() ? part : -1;
-    if (result.m_collisionObject == node->treeObject.get() && part >= 0 && part < node->treeShape->getNumChildShapes()) {
+    if (result.m_collisionObject == node->treeObject.get() && part >= 0 &&
+        part < node->treeShape->getNumChildShapes()) {
       // A trunk: met again exactly.
       btTransform pose = result.m_collisionObject->getWorldTransform() * node->treeShape->getChildTransform(part);
       RayPrimitive(*node->treeShape->getChildShape(part), pose, from_, to_, record.fraction, record.normal);
@@ -241,7 +245,8 @@ class AllRay final : public RayCallbackBase {
 
 class OverlapCallback final : public btCollisionWorld::ContactResultCallback {
  public:
-  OverlapCallback(const PhysicsWorldImpl& world, const QueryFilter& filter, const btCollisionObject& query, bool firstOnly)
+  OverlapCallback(const PhysicsWorldImpl& world, const QueryFilter& filter, const btCollisionObject& query,
+                  bool firstOnly)
       : world_(world), filter_(filter), query_(query), firstOnly_(firstOnly) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     if (firstOnly_ && !found.empty()) return false;
@@ -278,8 +283,9 @@ class SweepCallback final : public btCollisionWorld::ConvexResultCallback {
     int part = hit.m_localShapeInfo ? hit.m_localShapeInfo->m_triangleIndex : -1;
     ColliderNode* node = world_.ColliderOf(hit.m_hitCollisionObject, part);
     if (!node || !world_.Accepts(*node, filter_)) return m_closestHitFraction;
-    btVector3 normal = normalInWorldSpace ? hit.m_hitNormalLocal
-                                          : hit.m_hitCollisionObject->getWorldTransform().getBasis() * hit.m_hitNormalLocal;
+    btVector3 normal = normalInWorldSpace
+                           ? hit.m_hitNormalLocal
+                           : hit.m_hitCollisionObject->getWorldTransform().getBasis() * hit.m_hitNormalLocal;
     // Leaving or sliding along a surface is no hit; nor is an overlap at the start when skipped.
     if (normal.dot(direction_) > -1e-4f) return m_closestHitFraction;
     if (skipStart_ && hit.m_hitFraction <= 0) return m_closestHitFraction;
@@ -371,7 +377,8 @@ bool PhysicsWorldImpl::RayClosest(Vec3 origin, Vec3 direction, float maxDistance
   return true;
 }
 
-std::vector<RaycastHit> PhysicsWorldImpl::RayAll(Vec3 origin, Vec3 direction, float maxDistance, const QueryFilter& filter) {
+std::vector<RaycastHit> PhysicsWorldImpl::RayAll(Vec3 origin, Vec3 direction, float maxDistance,
+                                                 const QueryFilter& filter) {
   std::vector<RaycastHit> hits;
   float length = ReachInWorld(origin, maxDistance);
   if (length <= 0) return hits;
@@ -383,7 +390,8 @@ std::vector<RaycastHit> PhysicsWorldImpl::RayAll(Vec3 origin, Vec3 direction, fl
   for (const RayHitRecord& record : callback.hits) {
     float distance = record.fraction * length;
     RaycastHit& hit = hits.emplace_back();
-    FillHit(hit, *record.node, origin + direction * distance, ToVec3(record.normal.normalized()), distance, record.triangle);
+    FillHit(hit, *record.node, origin + direction * distance, ToVec3(record.normal.normalized()), distance,
+            record.triangle);
   }
   return hits;
 }

@@ -51,8 +51,10 @@ void Rigidbody::OnDisable() {
 
 void Rigidbody::Refuse(const char* what) const {
   std::string line = "Rigidbody on '" + Name() + "': refused a bad " + what;
-  if (Runtime* runtime = GetGameObject().GetRuntime()) runtime->GetLog().Warning(line);
-  else LogWarning(line);
+  if (Runtime* runtime = GetGameObject().GetRuntime())
+    runtime->GetLog().Warning(line);
+  else
+    LogWarning(line);
 }
 
 bool Rigidbody::Refused(const char* what, Vec3 value) const {

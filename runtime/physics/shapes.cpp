@@ -36,9 +36,13 @@ std::unique_ptr<btCollisionShape> MakeCapsule(int axis, float radius, float cyli
 
 }  // namespace
 
-bool PhysicsWorldImpl::Reject(const Collider& collider, const char* what) {
-  runtime_.GetLog().Warning(std::string(collider.TypeName()) + " on '" + collider.Name() + "' left out of the world: its " +
-                            what + " is zero, negative or not finite");
+bool PhysicsWorldImpl::Reject(ColliderNode& node, const std::string& why) {
+  if (!node.shapeRefused) {
+    const Collider& collider = *node.collider;
+    runtime_.GetLog().Warning(std::string(collider.TypeName()) + " on '" + collider.Name() +
+                              "' left out of the world: " + why);
+  }
+  node.shapeRefused = true;
   return false;
 }
 
@@ -58,17 +62,15 @@ bool PhysicsWorldImpl::BuildShape(ColliderNode& node) {
   node.scale = scale;
   ColliderKind kind = collider.Kind();
   bool scaled = kind != ColliderKind::Terrain;
-  if (scaled && !(Positive(scale.x) && Positive(scale.y) && Positive(scale.z))) {
-    runtime_.GetLog().Warning(std::string(collider.TypeName()) + " on '" + collider.Name() +
-                              "' left out of the world: its object's scale is zero or not finite");
-    return false;
-  }
+  if (scaled && !(Positive(scale.x) && Positive(scale.y) && Positive(scale.z)))
+    return Reject(node, "its object's scale is zero or not finite");
 
   switch (kind) {
     case ColliderKind::Box: {
       Vec3 half = Scale(static_cast<BoxCollider&>(collider).Size(), scale) * 0.5f;
       half = Vec3(std::abs(half.x), std::abs(half.y), std::abs(half.z));
-      if (!(Positive(half.x) && Positive(half.y) && Positive(half.z))) return Reject(collider, "size");
+      if (!(Positive(half.x) && Positive(half.y) && Positive(half.z)))
+        return Reject(node, "its size is zero, negative or not finite");
       auto box = std::make_unique<btBoxShape>(ToBt(half));
       box->setMargin(std::min(kBoxMargin, 0.5f * std::min({half.x, half.y, half.z})));
       node.volume = 8 * half.x * half.y * half.z;
@@ -77,7 +79,7 @@ bool PhysicsWorldImpl::BuildShape(ColliderNode& node) {
     }
     case ColliderKind::Sphere: {
       float radius = static_cast<SphereCollider&>(collider).Radius() * MaxOf(scale);
-      if (!Positive(radius)) return Reject(collider, "radius");
+      if (!Positive(radius)) return Reject(node, "its radius is zero, negative or not finite");
       node.shape = std::make_unique<btSphereShape>(radius);
       node.volume = 4.0f / 3.0f * kPi * radius * radius * radius;
       break;
@@ -90,7 +92,8 @@ bool PhysicsWorldImpl::BuildShape(ColliderNode& node) {
         if (i != axis) radial = std::max(radial, scale[i]);
       float radius = capsule.Radius() * radial;
       float height = capsule.Height() * scale[axis];
-      if (!Positive(radius) || !(height >= 0) || !std::isfinite(height)) return Reject(collider, "radius or height");
+      if (!Positive(radius) || !(height >= 0) || !std::isfinite(height))
+        return Reject(node, "its radius or height is zero, negative or not finite");
       node.shape = MakeCapsule(axis, radius, std::max(height - 2 * radius, 0.0f));
       node.volume = CapsuleVolume(radius, height);
       break;
@@ -99,16 +102,14 @@ bool PhysicsWorldImpl::BuildShape(ColliderNode& node) {
       auto& controller = static_cast<CharacterController&>(collider);
       float radius = controller.WorldRadius();
       float height = controller.WorldHeight();
-      if (!Positive(radius) || !Positive(height)) return Reject(collider, "radius or height");
+      if (!Positive(radius) || !Positive(height))
+        return Reject(node, "its radius or height is zero, negative or not finite");
       node.shape = MakeCapsule(1, radius, std::max(height - 2 * radius, 0.0f));
       break;
     }
     case ColliderKind::Mesh: {
       auto& mesh = static_cast<MeshCollider&>(collider);
-      if (!MeshCollider::IsValidMesh(mesh.Vertices(), mesh.Indices())) {
-        runtime_.GetLog().Warning("MeshCollider on '" + collider.Name() + "' left out of the world: no valid triangles");
-        return false;
-      }
+      if (!MeshCollider::IsValidMesh(mesh.Vertices(), mesh.Indices())) return Reject(node, "it has no valid triangles");
       node.meshVertices.reserve(mesh.Vertices().size() * 3);
       for (Vec3 vertex : mesh.Vertices()) {
         Vec3 v = Scale(vertex, lossy);
@@ -126,7 +127,7 @@ bool PhysicsWorldImpl::BuildShape(ColliderNode& node) {
       int resolution = terrain.Resolution();
       Vec3 size = terrain.Size();
       if (!Positive(size.x) || !Positive(size.z) || !(size.y >= 0) || !std::isfinite(size.y))
-        return Reject(collider, "size");
+        return Reject(node, "its size is zero, negative or not finite");
       float top = std::max(size.y, 0.001f);
       const std::vector<float>& heights = terrain.Heights();
       if (resolution < 2 || heights.size() != static_cast<size_t>(resolution) * static_cast<size_t>(resolution)) {
@@ -136,16 +137,17 @@ bool PhysicsWorldImpl::BuildShape(ColliderNode& node) {
         node.heights.reserve(heights.size());
         for (float height : heights) node.heights.push_back(std::clamp(height, 0.0f, 1.0f) * size.y);
       }
-      auto field = std::make_unique<btHeightfieldTerrainShape>(resolution, resolution, node.heights.data(), 0.0f, top,
-                                                               1, true);
-      field->setLocalScaling(btVector3(size.x / static_cast<float>(resolution - 1), 1,
-                                       size.z / static_cast<float>(resolution - 1)));
+      auto field =
+          std::make_unique<btHeightfieldTerrainShape>(resolution, resolution, node.heights.data(), 0.0f, top, 1, true);
+      field->setLocalScaling(
+          btVector3(size.x / static_cast<float>(resolution - 1), 1, size.z / static_cast<float>(resolution - 1)));
       node.shape = std::move(field);
       BuildTrees(node);
       break;
     }
   }
   node.shape->setUserPointer(&node);
+  node.shapeRefused = false;
   return true;
 }
 

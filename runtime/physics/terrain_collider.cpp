@@ -53,8 +53,8 @@ void TerrainCollider::FollowTerrain() const {
   for (const TreeInstance& instance : instances) {
     if (instance.prototypeIndex < 0 || static_cast<size_t>(instance.prototypeIndex) >= prototypes.size()) continue;
     const TreePrototype& prototype = prototypes[static_cast<size_t>(instance.prototypeIndex)];
-    trees_.push_back({instance.position, prototype.trunkRadius * instance.widthScale,
-                      prototype.trunkHeight * instance.heightScale});
+    trees_.push_back(
+        {instance.position, prototype.trunkRadius * instance.widthScale, prototype.trunkHeight * instance.heightScale});
   }
   const_cast<TerrainCollider*>(this)->ShapeChanged();
 }
@@ -127,7 +127,9 @@ void TerrainCollider::SetTrees(std::vector<TerrainTree> trees) {
   ShapeChanged();
 }
 
-Vec3 TerrainCollider::TreeWorldPosition(const TerrainTree& tree) const { return Scale(tree.position, Size()) + Position(); }
+Vec3 TerrainCollider::TreeWorldPosition(const TerrainTree& tree) const {
+  return Scale(tree.position, Size()) + Position();
+}
 
 void TerrainCollider::VisitFields(FieldVisitor& visitor) {
   Base::VisitFields(visitor);

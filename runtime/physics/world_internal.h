@@ -63,13 +63,14 @@ struct ColliderNode {
   BodyNode* body = nullptr;  // the body it belongs to (as a compound part, or following its pose)
   bool inCompound = false;
   btTransform localInBody = btTransform::getIdentity();
-  float volume = 0;  // of the shape, for the centre of mass
+  float volume = 0;              // of the shape, for the centre of mass
   Vec3 centerInObject{0, 0, 0};  // shape centre in the body object's turned frame
 
   bool pending = false;
   bool needsShape = true;
   bool needsResolve = true;
   bool poseRefused = false;
+  bool shapeRefused = false;  // left out of the world for a bad size or scale (logged once)
   uint64_t syncedStamp = ~uint64_t{0};
   uint64_t hierarchyKey = 0;
   Vec3 scale{1, 1, 1};
@@ -211,7 +212,8 @@ class PhysicsWorldImpl {
 
   // ---- the character controller's move (character_mover.cpp) ----
   // Moves the controller's transform; `touches` gets every contact of the move in order.
-  CollisionFlags MoveController(CharacterController& controller, Vec3 offset, std::vector<ControllerColliderHit>& touches);
+  CollisionFlags MoveController(CharacterController& controller, Vec3 offset,
+                                std::vector<ControllerColliderHit>& touches);
 
  private:
   friend struct PairFilter;
@@ -238,7 +240,7 @@ class PhysicsWorldImpl {
   void RebaseParts(BodyNode& node);
   // shapes.cpp
   bool BuildShape(ColliderNode& node);
-  bool Reject(const Collider& collider, const char* what);  // logs; false
+  bool Reject(ColliderNode& node, const std::string& why);  // logs once until a shape is made; false
   void BuildTrees(ColliderNode& node);
   // world_sync.cpp
   bool TransformsChangedSinceLastLook();

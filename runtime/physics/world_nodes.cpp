@@ -200,7 +200,8 @@ void PhysicsWorldImpl::AddStandalone(ColliderNode& node) {
   object->setInterpolationWorldTransform(object->getWorldTransform());
   object->setFriction(collider.Friction());
   object->setRestitution(collider.Bounciness());
-  int flags = object->getCollisionFlags() | (moving ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT);
+  int flags = object->getCollisionFlags() |
+              (moving ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT);
   if (collider.IsTrigger()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
   object->setCollisionFlags(flags);
   // Static geometry sleeps (pairs with sleeping bodies are skipped); triggers and moving colliders
@@ -320,7 +321,8 @@ void PhysicsWorldImpl::BodyChanged(Rigidbody& rigidbody) {
 
 btTransform PhysicsWorldImpl::BodyFrame(const BodyNode& node) const {
   const Transform& transform = node.rigidbody->GetTransform();
-  return ToBt(transform.Position(), transform.Rotation()) * btTransform(btQuaternion::getIdentity(), ToBt(node.centerOfMass));
+  return ToBt(transform.Position(), transform.Rotation()) *
+         btTransform(btQuaternion::getIdentity(), ToBt(node.centerOfMass));
 }
 
 namespace {
@@ -441,9 +443,11 @@ void PhysicsWorldImpl::UpdateBody(BodyNode& node) {
 
   RigidbodyConstraints constraints = rigidbody.Constraints();
   auto free = [&](RigidbodyConstraints flag) { return HasFlag(constraints, flag) ? 0.0f : 1.0f; };
-  body.setLinearFactor(btVector3(free(RigidbodyConstraints::FreezePositionX), free(RigidbodyConstraints::FreezePositionY),
+  body.setLinearFactor(btVector3(free(RigidbodyConstraints::FreezePositionX),
+                                 free(RigidbodyConstraints::FreezePositionY),
                                  free(RigidbodyConstraints::FreezePositionZ)));
-  body.setAngularFactor(btVector3(free(RigidbodyConstraints::FreezeRotationX), free(RigidbodyConstraints::FreezeRotationY),
+  body.setAngularFactor(btVector3(free(RigidbodyConstraints::FreezeRotationX),
+                                  free(RigidbodyConstraints::FreezeRotationY),
                                   free(RigidbodyConstraints::FreezeRotationZ)));
 
   float step = static_cast<float>(runtime_.GetClock().fixedDeltaTime);

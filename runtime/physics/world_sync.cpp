@@ -90,12 +90,9 @@ btTransform PhysicsWorldImpl::ColliderPose(const ColliderNode& node) const {
       Vec3 middle{size.x * 0.5f, std::max(size.y, 0.001f) * 0.5f, size.z * 0.5f};
       return ToBt(transform.Position() + middle, Identity());
     }
-    case ColliderKind::Controller:
-      return ToBt(transform.TransformPoint(collider.Center()), Identity());
-    case ColliderKind::Mesh:
-      return ToBt(transform.Position(), transform.Rotation());
-    default:
-      return ToBt(transform.TransformPoint(collider.Center()), transform.Rotation());
+    case ColliderKind::Controller: return ToBt(transform.TransformPoint(collider.Center()), Identity());
+    case ColliderKind::Mesh: return ToBt(transform.Position(), transform.Rotation());
+    default: return ToBt(transform.TransformPoint(collider.Center()), transform.Rotation());
   }
 }
 
@@ -151,11 +148,17 @@ void PhysicsWorldImpl::SyncBody(BodyNode& node) {
 }
 
 void PhysicsWorldImpl::SyncCollider(ColliderNode& node) {
-  if (!node.shape || node.pending) return;
+  if (node.pending) return;
   const Transform& transform = node.collider->GetTransform();
   uint64_t stamp = transform.WorldStamp();
   if (stamp == node.syncedStamp) return;
   node.syncedStamp = stamp;
+  if (!node.shape) {
+    // Left out for its scale: perhaps the scale is good now.
+    node.needsShape = true;
+    Resolve(node);
+    return;
+  }
   if (HierarchyKey(node.collider->GetGameObject()) != node.hierarchyKey) {
     Resolve(node);
     return;

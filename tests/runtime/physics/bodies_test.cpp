@@ -98,8 +98,8 @@ TEST_F(PhysicsTest, AKinematicBodyMovedByItsTransformPushesADynamicOne) {
     Steps(1);
   }
   EXPECT_NEAR(pusher.GetTransform().Position().x, 0, 1e-4f);  // where its transform put it
-  EXPECT_GT(crate.GetTransform().Position().x, 0.9f);           // pushed ahead of it
-  ExpectNear(kinematic.Velocity(), {2.5f, 0, 0}, 0.01f);  // the speed of the last move
+  EXPECT_GT(crate.GetTransform().Position().x, 0.9f);         // pushed ahead of it
+  ExpectNear(kinematic.Velocity(), {2.5f, 0, 0}, 0.01f);      // the speed of the last move
 }
 
 TEST_F(PhysicsTest, KinematicMovePositionTravelsOverTheNextStep) {
@@ -233,12 +233,36 @@ TEST_F(PhysicsTest, BadValuesAreRefusedWithOneLineAndChangeNothing) {
     const char* line;
   };
   const Case cases[] = {
-      {"zero size", [&] { box.SetSize({1, 0, 1}); }, "refused a bad size"},
-      {"negative size", [&] { box.SetSize({-1, 1, 1}); }, "refused a bad size"},
-      {"NaN centre", [&] { box.SetCenter({nan, 0, 0}); }, "refused a bad center"},
-      {"NaN force", [&] { body.AddForce({nan, 0, 0}); }, "refused a bad force"},
-      {"infinite torque", [&] { body.AddTorque({0, kInfinity, 0}); }, "refused a bad torque"},
-      {"NaN velocity", [&] { body.SetVelocity({0, nan, 0}); }, "refused a bad velocity"},
+      {"zero size",
+       [&] {
+         box.SetSize({1, 0, 1});
+       },
+       "refused a bad size"},
+      {"negative size",
+       [&] {
+         box.SetSize({-1, 1, 1});
+       },
+       "refused a bad size"},
+      {"NaN centre",
+       [&] {
+         box.SetCenter({nan, 0, 0});
+       },
+       "refused a bad center"},
+      {"NaN force",
+       [&] {
+         body.AddForce({nan, 0, 0});
+       },
+       "refused a bad force"},
+      {"infinite torque",
+       [&] {
+         body.AddTorque({0, kInfinity, 0});
+       },
+       "refused a bad torque"},
+      {"NaN velocity",
+       [&] {
+         body.SetVelocity({0, nan, 0});
+       },
+       "refused a bad velocity"},
       {"negative mass", [&] { body.SetMass(-1); }, "refused a bad mass"},
   };
   for (const Case& c : cases) {
@@ -267,6 +291,18 @@ TEST_F(PhysicsTest, BadValuesAreRefusedWithOneLineAndChangeNothing) {
       "components": [{"type": "BoxCollider", "size": [1, 0, 1]}]}]})"));
   EXPECT_FALSE(Physics::CheckSphere({0, 0, 50}, 0.1f));
   EXPECT_EQ(runtime_.GetLog().Count("left out of the world"), 1u);
+
+  // An object shrunk to nothing is left out (one line however long it stays so) and joins again as it grows.
+  runtime_.GetLog().ClearCapture();
+  SphereCollider& ball = Sphere("Ball", {0, 0, 60}, 0.5f);
+  ball.GetTransform().SetLocalScale({0, 0, 0});
+  for (int i = 0; i < 3; ++i) {
+    ball.GetTransform().SetPosition({0, 0, 60.0f + static_cast<float>(i)});
+    EXPECT_FALSE(Physics::CheckSphere(ball.GetTransform().Position(), 0.1f));
+  }
+  EXPECT_EQ(runtime_.GetLog().Count("scale is zero"), 1u);
+  ball.GetTransform().SetLocalScale({1, 1, 1});
+  EXPECT_TRUE(Physics::CheckSphere(ball.GetTransform().Position(), 0.1f));
 }
 
 TEST_F(PhysicsTest, ContentSetsColliderAndBodyFields) {

@@ -43,7 +43,8 @@ class ContactJournal : public Component {
 // The helpers are public so that tables of cases can build their scenes through them.
 class PhysicsTest : public ::testing::Test {
  public:
-  PhysicsTest() : runtime_({.name = "physics", .randomSeed = 7, .captureLog = true, .echoLog = false}), scope_(runtime_) {}
+  PhysicsTest()
+      : runtime_({.name = "physics", .randomSeed = 7, .captureLog = true, .echoLog = false}), scope_(runtime_) {}
 
   PhysicsWorld& World() { return runtime_.Service<PhysicsWorld>(); }
   void Steps(int count) {

@@ -24,26 +24,53 @@ struct RayCase {
 TEST_F(PhysicsTest, EachShapeGivesTheExactPointNormalAndDistance) {
   const float root2 = std::sqrt(2.0f);
   const RayCase cases[] = {
-      {"box face", [](PhysicsTest& t) { t.Box("Box", {0, 0, 5}, {2, 2, 2}); },
-       {0.3f, 0.2f, 0}, {0, 0, 1}, {0.3f, 0.2f, 4}, {0, 0, -1}, 4},
+      {"box face",
+       [](PhysicsTest& t) {
+         t.Box("Box", {0, 0, 5}, {2, 2, 2});
+       },
+       {0.3f, 0.2f, 0},
+       {0, 0, 1},
+       {0.3f, 0.2f, 4},
+       {0, 0, -1},
+       4},
       {"box turned 45 degrees",
-       [](PhysicsTest& t) { t.Box("Box", {0, 0, 5}, {2, 2, 2}, Euler(0, 45, 0)); },
-       {-0.3f, 0, 0}, {0, 0, 1}, {-0.3f, 0, 5 + 0.3f - root2}, {-1 / root2, 0, -1 / root2}, 5 + 0.3f - root2},
-      {"sphere off centre", [](PhysicsTest& t) { t.Sphere("Ball", {0, 0, 5}, 1); },
-       {0.5f, 0, 0}, {0, 0, 1}, {0.5f, 0, 5 - std::sqrt(0.75f)}, {0.5f, 0, -std::sqrt(0.75f)}, 5 - std::sqrt(0.75f)},
+       [](PhysicsTest& t) {
+         t.Box("Box", {0, 0, 5}, {2, 2, 2}, Euler(0, 45, 0));
+       },
+       {-0.3f, 0, 0},
+       {0, 0, 1},
+       {-0.3f, 0, 5 + 0.3f - root2},
+       {-1 / root2, 0, -1 / root2},
+       5 + 0.3f - root2},
+      {"sphere off centre",
+       [](PhysicsTest& t) {
+         t.Sphere("Ball", {0, 0, 5}, 1);
+       },
+       {0.5f, 0, 0},
+       {0, 0, 1},
+       {0.5f, 0, 5 - std::sqrt(0.75f)},
+       {0.5f, 0, -std::sqrt(0.75f)},
+       5 - std::sqrt(0.75f)},
       {"sphere scaled by its object",
        [](PhysicsTest& t) {
          auto& ball = t.Sphere("Ball", {0, 5, 0}, 0.5f);
          ball.GetTransform().SetLocalScale({2, 2, 2});
        },
-       {0, 0, 0}, {0, 1, 0}, {0, 4, 0}, {0, -1, 0}, 4},
+       {0, 0, 0},
+       {0, 1, 0},
+       {0, 4, 0},
+       {0, -1, 0},
+       4},
       {"capsule cap",
        [](PhysicsTest& t) {
          auto& capsule = t.Object("Capsule", {0, 0, 5}).AddComponent<CapsuleCollider>();
          capsule.SetRadius(0.5f);
          capsule.SetHeight(3);
        },
-       {0.2f, 1.2f, 0}, {0, 0, 1}, {0.2f, 1.2f, 5 - std::sqrt(0.17f)}, Vec3(0.2f, 0.2f, -std::sqrt(0.17f)) / 0.5f,
+       {0.2f, 1.2f, 0},
+       {0, 0, 1},
+       {0.2f, 1.2f, 5 - std::sqrt(0.17f)},
+       Vec3(0.2f, 0.2f, -std::sqrt(0.17f)) / 0.5f,
        5 - std::sqrt(0.17f)},
       {"capsule along X, side",
        [](PhysicsTest& t) {
@@ -52,22 +79,40 @@ TEST_F(PhysicsTest, EachShapeGivesTheExactPointNormalAndDistance) {
          capsule.SetRadius(0.5f);
          capsule.SetHeight(4);
        },
-       {1.2f, 0.3f, 0}, {0, 0, 1}, {1.2f, 0.3f, 5 - 0.4f}, {0, 0.6f, -0.8f}, 4.6f},
+       {1.2f, 0.3f, 0},
+       {0, 0, 1},
+       {1.2f, 0.3f, 5 - 0.4f},
+       {0, 0.6f, -0.8f},
+       4.6f},
       {"capsule with a centre offset",
        [](PhysicsTest& t) {
          auto& capsule = t.Object("Capsule", {0, 0, 5}).AddComponent<CapsuleCollider>();
          capsule.SetCenter({0, 0, 1});
        },
-       {0, 0, 0}, {0, 0, 1}, {0, 0, 5.5f}, {0, 0, -1}, 5.5f},
+       {0, 0, 0},
+       {0, 0, 1},
+       {0, 0, 5.5f},
+       {0, 0, -1},
+       5.5f},
       {"mesh quad, either face",
        [](PhysicsTest& t) {
          auto& mesh = t.Object("Quad", {0, 0, 5}).AddComponent<MeshCollider>();
          mesh.SetMesh({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}, {0, 1, 2, 0, 2, 3});
        },
-       {0.2f, 0.1f, 10}, {0, 0, -1}, {0.2f, 0.1f, 5}, {0, 0, 1}, 5},
+       {0.2f, 0.1f, 10},
+       {0, 0, -1},
+       {0.2f, 0.1f, 5},
+       {0, 0, 1},
+       5},
       {"character controller",
-       [](PhysicsTest& t) { t.Object("Player", {0, 1, 5}).AddComponent<CharacterController>(); },
-       {0, 1, 0}, {0, 0, 1}, {0, 1, 4.5f}, {0, 0, -1}, 4.5f},
+       [](PhysicsTest& t) {
+         t.Object("Player", {0, 1, 5}).AddComponent<CharacterController>();
+       },
+       {0, 1, 0},
+       {0, 0, 1},
+       {0, 1, 4.5f},
+       {0, 0, -1},
+       4.5f},
   };
   for (const RayCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -115,12 +160,14 @@ TEST_F(RayFilters, MasksTriggersAndDistanceChooseTheHit) {
     const char* expected;  // nullptr: no hit
   };
   const Case cases[] = {
-      {"default mask skips the trigger and Ignore Raycast", kDefaultQueryMask, QueryTriggerInteraction::UseGlobal, false, 100, "Near"},
+      {"default mask skips the trigger and Ignore Raycast", kDefaultQueryMask, QueryTriggerInteraction::UseGlobal,
+       false, 100, "Near"},
       {"layer 0 only", 1u << 0, QueryTriggerInteraction::UseGlobal, false, 100, "Far"},
       {"every layer", kAllLayers, QueryTriggerInteraction::UseGlobal, false, 100, "Skipped"},
       {"triggers asked for", kDefaultQueryMask, QueryTriggerInteraction::Collide, false, 100, "Trigger"},
       {"triggers on globally", kDefaultQueryMask, QueryTriggerInteraction::UseGlobal, true, 100, "Trigger"},
-      {"triggers ignored despite the global setting", kDefaultQueryMask, QueryTriggerInteraction::Ignore, true, 100, "Near"},
+      {"triggers ignored despite the global setting", kDefaultQueryMask, QueryTriggerInteraction::Ignore, true, 100,
+       "Near"},
       {"no layer", 0, QueryTriggerInteraction::Collide, false, 100, nullptr},
       {"too short", kDefaultQueryMask, QueryTriggerInteraction::UseGlobal, false, 2.4f, nullptr},
       {"just long enough", kDefaultQueryMask, QueryTriggerInteraction::UseGlobal, false, 2.6f, "Near"},
@@ -148,12 +195,9 @@ TEST_F(RayFilters, BadInputIsRefusedWithOneLineAndFindsNothing) {
   };
   const float nan = std::nanf("");
   const Case cases[] = {
-      {"zero direction", {0, 0, 0}, {0, 0, 0}, 100},
-      {"NaN direction", {0, 0, 0}, {nan, 0, 1}, 100},
-      {"NaN origin", {nan, 0, 0}, {0, 0, 1}, 100},
-      {"infinite origin", {kInfinity, 0, 0}, {0, 0, 1}, 100},
-      {"NaN distance", {0, 0, 0}, {0, 0, 1}, nan},
-      {"negative distance", {0, 0, 0}, {0, 0, 1}, -1},
+      {"zero direction", {0, 0, 0}, {0, 0, 0}, 100}, {"NaN direction", {0, 0, 0}, {nan, 0, 1}, 100},
+      {"NaN origin", {nan, 0, 0}, {0, 0, 1}, 100},   {"infinite origin", {kInfinity, 0, 0}, {0, 0, 1}, 100},
+      {"NaN distance", {0, 0, 0}, {0, 0, 1}, nan},   {"negative distance", {0, 0, 0}, {0, 0, 1}, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -180,8 +224,9 @@ TEST_F(PhysicsTest, RaycastAllReportsEveryColliderCrossedOnceWithItsNearestCross
   Box("Trigger", {0, 0, 3}, {1, 1, 1}).SetIsTrigger(true);
   // A closed mesh cube: the ray crosses two of its faces and it is reported once, at the first.
   auto& cube = Object("MeshCube", {0, 0, 8}).AddComponent<MeshCollider>();
-  cube.SetMesh({{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1}, {-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}},
-               {0, 1, 2, 0, 2, 3, 4, 6, 5, 4, 7, 6, 0, 4, 5, 0, 5, 1, 3, 2, 6, 3, 6, 7, 0, 3, 7, 0, 7, 4, 1, 5, 6, 1, 6, 2});
+  cube.SetMesh(
+      {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1}, {-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}},
+      {0, 1, 2, 0, 2, 3, 4, 6, 5, 4, 7, 6, 0, 4, 5, 0, 5, 1, 3, 2, 6, 3, 6, 7, 0, 3, 7, 0, 7, 4, 1, 5, 6, 1, 6, 2});
 
   std::vector<RaycastHit> hits = Physics::RaycastAll({0, 0, 0}, {0, 0, 1}, 20);
   std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
@@ -194,7 +239,8 @@ TEST_F(PhysicsTest, RaycastAllReportsEveryColliderCrossedOnceWithItsNearestCross
   EXPECT_NEAR(hits[3].distance, 7, 1e-4f);
   ExpectNear(hits[3].normal, {0, 0, -1}, 1e-4f);
 
-  EXPECT_EQ(Physics::RaycastAll({0, 0, 0}, {0, 0, 1}, 20, kDefaultQueryMask, QueryTriggerInteraction::Collide).size(), 5u);
+  EXPECT_EQ(Physics::RaycastAll({0, 0, 0}, {0, 0, 1}, 20, kDefaultQueryMask, QueryTriggerInteraction::Collide).size(),
+            5u);
   EXPECT_EQ(Physics::RaycastAll({0, 0, 0}, {0, 0, 1}, 3).size(), 1u);
 }
 
@@ -212,8 +258,8 @@ TEST_F(PhysicsTest, SphereOverlapIsExactNotByBounds) {
 
   auto& capsule = Object("Capsule", {5, 0, 0}).AddComponent<CapsuleCollider>();
   capsule.SetHeight(4);
-  EXPECT_EQ(Physics::OverlapSphere({5.9f, 1.4f, 0}, 0.45f).size(), 1u);   // beside the cylinder
-  EXPECT_TRUE(Physics::OverlapSphere({5.6f, 1.9f, 0}, 0.15f).empty());     // off the rounded cap
+  EXPECT_EQ(Physics::OverlapSphere({5.9f, 1.4f, 0}, 0.45f).size(), 1u);  // beside the cylinder
+  EXPECT_TRUE(Physics::OverlapSphere({5.6f, 1.9f, 0}, 0.15f).empty());   // off the rounded cap
 }
 
 TEST_F(PhysicsTest, SphereOverlapFiltersAndReportsEachCollider) {
@@ -290,7 +336,8 @@ TEST_F(PhysicsTest, TerrainRaysMeetTheSampledHeightAndTreesFollowTheirSet) {
   const int resolution = 9;
   std::vector<float> heights;
   for (int z = 0; z < resolution; ++z)
-    for (int x = 0; x < resolution; ++x) heights.push_back(0.5f + 0.4f * std::sin(0.9f * x) * std::cos(0.7f * z + x * 0.3f));
+    for (int x = 0; x < resolution; ++x)
+      heights.push_back(0.5f + 0.4f * std::sin(0.9f * x) * std::cos(0.7f * z + x * 0.3f));
   ASSERT_TRUE(terrain.SetHeights(resolution, {20, 6, 20}, heights));
 
   Random& random = runtime_.GetRandom();
