@@ -21,6 +21,12 @@ Network* NetworkOf(const Component& component) {
   Runtime* runtime = component.GetGameObject().GetRuntime();
   return runtime ? runtime->FindService<Network>() : nullptr;
 }
+
+// The log of the component's machine (the current one for a template).
+Log& LogOf(const Component& component) {
+  Runtime* runtime = component.GetGameObject().GetRuntime();
+  return runtime ? runtime->GetLog() : CurrentLog();
+}
 }  // namespace
 
 // ---------------- identity ----------------
@@ -172,8 +178,8 @@ double NetworkBehaviour::SendInterval() const {
 const CallEntry* NetworkBehaviour::FindCallEntry(const MemberKey& key, CallKind kind) const {
   const CallEntry* entry = GetNetClass().FindCall(key);
   if (!entry || entry->kind != kind) {
-    LogError(std::string(CallKindName(kind)) + " called on '" + Name() + "' is not in the table of " +
-             GetNetClass().ClassName());
+    LogOf(*this).Error(std::string(CallKindName(kind)) + " called on '" + Name() + "' is not in the table of " +
+                       GetNetClass().ClassName());
     assert(false && "a networked call that its class table does not declare");
     return nullptr;
   }
@@ -192,8 +198,8 @@ void NetworkBehaviour::IssueCall(const CallEntry& entry, const std::function<voi
     network->IssueCall(*this, entry, write, run);
     return;
   }
-  if (entry.kind == CallKind::Command) LogError("Command function " + entry.name + " called on server.");
-  else LogError("RPC Function " + entry.name + " called on client.");
+  if (entry.kind == CallKind::Command) LogOf(*this).Error("Command function " + entry.name + " called on server.");
+  else LogOf(*this).Error("RPC Function " + entry.name + " called on client.");
 }
 
 bool NetworkBehaviour::RunsServerHooks() const {

@@ -80,7 +80,7 @@ void NetworkManager::RegisterSpawnables() {
 
 bool NetworkManager::StartServerWith(const ConnectionConfig* config, int maxConnections) {
   if (IsNetworkActive()) {
-    LogWarning("A network session already runs; stop it first");
+    GetGameObject().GetRuntime()->GetLog().Warning("A network session already runs; stop it first");
     return false;
   }
   Network& network = GetNetwork();
@@ -135,7 +135,7 @@ bool NetworkManager::StartServer() {
 
 bool NetworkManager::StartClient() {
   if (IsNetworkActive()) {
-    LogWarning("A network session already runs; stop it first");
+    GetGameObject().GetRuntime()->GetLog().Warning("A network session already runs; stop it first");
     return false;
   }
   RegisterSpawnables();
@@ -218,7 +218,7 @@ void NetworkManager::OnServerReady(NetworkConnection& connection) {
 void NetworkManager::OnServerAddPlayer(NetworkConnection& connection, int playerControllerId) {
   GameObject* original = PlayerPrefab.Get();
   if (!original) {
-    LogError("OnServerAddPlayer: the session manager has no PlayerPrefab");
+    GetGameObject().GetRuntime()->GetLog().Error("OnServerAddPlayer: the session manager has no PlayerPrefab");
     return;
   }
   Runtime& runtime = *GetGameObject().GetRuntime();
@@ -237,7 +237,7 @@ void NetworkManager::StartMatchMaker() {
   if (*matchmaker_) return;
   MatchmakerFactory& factory = matchmakerFactory_ ? matchmakerFactory_ : DefaultMatchmakerFactory();
   if (!factory) {
-    LogError("StartMatchMaker: no matchmaking client is available");
+    GetGameObject().GetRuntime()->GetLog().Error("StartMatchMaker: no matchmaking client is available");
     return;
   }
   *matchmaker_ = factory();
