@@ -73,7 +73,7 @@ class FieldVisitor {
   template <class T>
     requires((std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, int64_t>) || std::is_enum_v<T>)
   void Field(const char* name, T& value) {
-    using Underlying = std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::type_identity<T>>::type;
+    using Underlying = typename std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::type_identity<T>>::type;
     int64_t wide = static_cast<int64_t>(static_cast<Underlying>(value));
     Field(name, wide);
     if (wide < static_cast<int64_t>(std::numeric_limits<Underlying>::min()))

@@ -190,7 +190,7 @@ enum class ImageType { Simple = 0, Filled = 1 };
 enum class FillMethod { Horizontal = 0, Vertical = 1 };
 
 // A sprite (or a plain colour without one). Fields "sprite" (a texture file, or "icon:<pictogram>:#RRGGBB"
-// for a generated pictogram tile), "type" ("simple" or "filled"), "fillMethod" ("horizontal" or
+// for a generated pictogram tile), "imageType" ("simple" or "filled"), "fillMethod" ("horizontal" or
 // "vertical"), "fillOrigin" (0 = left/bottom, 1 = right/top), "fillAmount" (0..1), "preserveAspect".
 class Image : public Graphic {
   MORKEL_COMPONENT(Image, Graphic)

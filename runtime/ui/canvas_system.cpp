@@ -263,7 +263,8 @@ void CanvasSystem::ProcessPointer() {
     pointers_.erase(mouse);
   }
   std::vector<int64_t> lifted;
-  for (const auto& [id, state] : pointers_) {
+  for (const auto& entry : pointers_) {
+    int64_t id = entry.first;
     bool present = std::any_of(sdl->Touches().begin(), sdl->Touches().end(),
                                [&](const TouchPoint& touch) { return touch.finger == id; });
     if (!present) lifted.push_back(id);

@@ -102,7 +102,7 @@ void Image::VisitFields(FieldVisitor& v) {
   std::string before = spritePath_;
   v.Field("sprite", spritePath_);
   if (spritePath_ != before) loaded_ = false;
-  EnumField(v, "type", type_, kImageTypeNames);
+  EnumField(v, "imageType", type_, kImageTypeNames);
   EnumField(v, "fillMethod", fillMethod_, kFillMethodNames);
   v.Field("fillOrigin", fillOrigin_);
   v.Field("fillAmount", fillAmount_);

@@ -9,6 +9,7 @@
 
 #include "runtime/ui/canvas.h"
 #include "runtime/ui/gui.h"
+#include "runtime/ui/gui_label.h"
 #include "runtime/ui/panel_animator.h"
 #include "runtime/ui/rich_text.h"
 #include "runtime/ui/ui_events.h"

@@ -377,9 +377,9 @@ TEST_F(ShowcaseTest, ShowsSkyTerrainItsShapesAndThePanel) {
       white += c.r > 0.85f && c.g > 0.85f && c.b > 0.85f ? 1 : 0;
     }
   EXPECT_GT(white, 10) << "white title text";
-  // Content and renderer errors (the UI reports its own in its tests).
+  // The scene loads and draws without a single error.
   for (const Log::Line& line : GetRuntime().GetLog().Captured())
-    if (line.level == Log::Level::Error && line.text.rfind("UI: ", 0) != 0) ADD_FAILURE() << line.text;
+    if (line.level == Log::Level::Error) ADD_FAILURE() << line.text;
   std::string path = std::string(MORKEL_TEST_OUTPUT) + "/showcase.png";
   Renderer().Screenshot(path);
   GetRuntime().Step(0.05);
