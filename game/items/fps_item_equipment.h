@@ -1,0 +1,40 @@
+// fps_item_equipment.h: the first-person view of an item held in the hands, and of a weapon. (Their
+// actions come with the equipment; these are the fields the catalogue and the shot rays read.)
+#pragma once
+
+#include "runtime/core/core.h"
+
+#include <string>
+
+namespace morkel {
+
+class FPSItemEquipment : public Component {
+  MORKEL_COMPONENT(FPSItemEquipment, Component)
+ public:
+  void VisitFields(FieldVisitor& v) override;
+  void SetItemID(const std::string& id) { ItemID = id; }
+
+  std::string ItemID;   // set by the catalogue
+  std::string Info;     // short status text for the HUD
+  int32_t ItemIndex = 0;  // set by the catalogue
+  bool OnFire1 = false;
+  bool OnFire2 = false;
+};
+
+class FPSWeaponEquipment : public FPSItemEquipment {
+  MORKEL_COMPONENT(FPSWeaponEquipment, FPSItemEquipment)
+ public:
+  void VisitFields(FieldVisitor& v) override;
+
+  int32_t ClipSize = 30;
+  uint8_t BulletNum = 1;   // rays per shot
+  int32_t Ammo = 30;
+  int32_t AmmoMax = 30;
+  float FireRate = 0.09f;
+  uint8_t Spread = 20;     // spread of the rays
+  uint8_t Damage = 10;     // damage per ray
+  uint8_t MaxPenetrate = 1;  // most objects one ray hits
+  float Distance = 100;    // ray length
+};
+
+}  // namespace morkel
