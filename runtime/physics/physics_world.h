@@ -11,12 +11,14 @@
 // kDefaultQueryMask (every layer but "Ignore Raycast"); triggers are reported only when asked, through
 // QueryTriggerInteraction::Collide or SetQueriesHitTriggers(true). A zero or non-finite direction, a
 // non-finite origin, or a negative or NaN radius or distance is refused with one log line and reports
-// nothing. A ray that starts inside a collider does not hit that collider.
+// nothing. A ray that starts inside a box, sphere, capsule or controller does not hit it; mesh and
+// terrain triangles are hit from either side. Rays meet boxes, spheres and capsules exactly.
 //
 // RaycastAll reports every collider the ray crosses, once each with its nearest crossing, in the order
-// the broadphase tree visits them: that order is not by distance (sort by `distance` where it matters).
-// OverlapSphere reports every collider whose shape overlaps the sphere (touching counts), exactly, not
-// by bounds, once per collider, in the same unsorted order.
+// the broadphase tree visits them: that order is not by distance (sort by `distance` where it matters;
+// a stable sort keeps equal distances in that order). OverlapSphere reports every collider whose shape
+// overlaps the sphere (touching counts), exactly, not by bounds, once per collider (an object with two
+// colliders twice), in the same unsorted order.
 //
 // Contacts (delivered to every component, enabled or not, of each collider's object and, when the collider
 // belongs to a body on another object, of the body's object; never to an inactive or destroyed object):

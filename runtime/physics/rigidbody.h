@@ -5,6 +5,13 @@
 // them (velocity kept). Kinematic bodies move only where their transform (or MovePosition) puts them and
 // push dynamic bodies out of the way with the velocity of that motion. Forces given before the next step
 // act during it. A NaN or infinite force, velocity or position is refused with one log line.
+//
+// A body's shape: its parts may sit on child objects at any depth (down to the next body) and may move
+// relative to the body (the shape follows); mass, inertia and the computed centre of mass are worked out
+// again only when parts join, leave or change size. The inertia treats each part as its own solid,
+// shared by volume, without products of inertia. The layer collision matrix sees the layer of the body's
+// own object for all its parts (queries see each part's own layer). All parts share the friction and
+// bounciness of the body's first part. Mesh and terrain colliders and triggers never become parts.
 #pragma once
 
 #include "runtime/core/component.h"

@@ -321,5 +321,51 @@ TEST_F(PhysicsTest, ContentSetsColliderAndBodyFields) {
   EXPECT_NEAR(body->CenterOfMass().y, 0.25f, 1e-5f);
 }
 
+// Two machines in one process: each runtime has its own world, and the same scene runs the same way.
+TEST(PhysicsRuntimes, EachRuntimeHasItsOwnWorldAndTheSameSceneRunsTheSame) {
+  auto build = [](Runtime& runtime) {
+    RuntimeScope scope(runtime);
+    runtime.CreateGameObject("Floor").AddComponent<BoxCollider>().SetSize({20, 1, 20});
+    for (int i = 0; i < 6; ++i) {
+      GameObject& crate = runtime.CreateGameObject("Crate");
+      crate.GetTransform().SetPosition({0.3f * static_cast<float>(i % 2), 1.0f + 1.1f * static_cast<float>(i), 0});
+      crate.GetTransform().SetRotation(Euler(0, 17.0f * static_cast<float>(i), 0));
+      crate.AddComponent<BoxCollider>();
+      crate.AddComponent<Rigidbody>();
+    }
+  };
+  Runtime host({.name = "host", .randomSeed = 1, .captureLog = true, .echoLog = false});
+  Runtime client({.name = "client", .randomSeed = 2, .captureLog = true, .echoLog = false});
+  build(host);
+  build(client);
+  for (int i = 0; i < 100; ++i) {
+    host.Step(0.02);
+    client.Step(0.02);
+  }
+  std::vector<GameObject*> hostCrates, clientCrates;
+  host.ForEachActiveObject([&](GameObject& object) {
+    if (object.Name() == "Crate") hostCrates.push_back(&object);
+    return true;
+  });
+  client.ForEachActiveObject([&](GameObject& object) {
+    if (object.Name() == "Crate") clientCrates.push_back(&object);
+    return true;
+  });
+  ASSERT_EQ(hostCrates.size(), clientCrates.size());
+  for (size_t i = 0; i < hostCrates.size(); ++i) {
+    EXPECT_EQ(hostCrates[i]->GetTransform().Position(), clientCrates[i]->GetTransform().Position());
+    EXPECT_EQ(hostCrates[i]->GetTransform().Rotation(), clientCrates[i]->GetTransform().Rotation());
+  }
+
+  // A collider of one runtime is not seen from the other.
+  {
+    RuntimeScope scope(host);
+    host.CreateGameObject("HostOnly").AddComponent<SphereCollider>().GetTransform().SetPosition({0, 50, 0});
+    EXPECT_TRUE(Physics::CheckSphere({0, 50, 0}, 0.1f));
+  }
+  RuntimeScope scope(client);
+  EXPECT_FALSE(Physics::CheckSphere({0, 50, 0}, 0.1f));
+}
+
 }  // namespace
 }  // namespace morkel::test
