@@ -4,6 +4,7 @@
 
 #include "runtime/core/game_object.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace morkel {
@@ -224,9 +225,22 @@ void PhysicsWorldImpl::AbsorbOwnMoves(const std::vector<GameObject*>& roots) {
 }
 
 void PhysicsWorldImpl::WriteBack() {
-  std::vector<GameObject*> moved;
+  // Bodies above others in a hierarchy (ragdoll bones) write first: a parent's write carries its
+  // children along, and their own writes then put them where they were simulated.
+  std::vector<std::pair<int, BodyNode*>> writers;
   for (auto& node : bodies_) {
     if (!node->inWorld) continue;
+    bool writes = node->kinematic ? node->movePosition || node->moveRotation : node->body->isActive();
+    if (!writes) continue;
+    int depth = 0;
+    for (const GameObject* parent = node->rigidbody->GetGameObject().Parent(); parent; parent = parent->Parent()) ++depth;
+    writers.emplace_back(depth, node.get());
+  }
+  std::stable_sort(writers.begin(), writers.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+
+  std::vector<GameObject*> moved;
+  for (auto& [depth, node] : writers) {
     Transform& transform = node->rigidbody->GetTransform();
     if (node->kinematic) {
       if (node->movePosition) transform.SetPosition(*node->movePosition);
@@ -235,16 +249,15 @@ void PhysicsWorldImpl::WriteBack() {
       node->moveRotation.reset();
     } else {
       btRigidBody& body = *node->body;
-      if (!body.isActive()) continue;
       float limit = node->rigidbody->MaxAngularVelocity();
       btVector3 spin = body.getAngularVelocity();
       if (limit >= 0 && spin.length2() > limit * limit) body.setAngularVelocity(spin * (limit / spin.length()));
       btTransform pose = body.getWorldTransform() * btTransform(btQuaternion::getIdentity(), ToBt(-node->centerOfMass));
       transform.SetPositionAndRotation(ToVec3(pose.getOrigin()), ToQuat(pose.getRotation()));
     }
-    if (transform.WorldStamp() != node->syncedStamp) moved.push_back(&node->rigidbody->GetGameObject());
-    node->syncedStamp = transform.WorldStamp();
+    moved.push_back(&node->rigidbody->GetGameObject());
   }
+  for (auto& [depth, node] : writers) node->syncedStamp = node->rigidbody->GetTransform().WorldStamp();
   // Nothing but these writes moved since the step's sync.
   AbsorbOwnMoves(moved);
 }

@@ -85,6 +85,31 @@ TEST_F(PhysicsTest, ABodyTurnedKinematicStopsAndTurnedBackFalls) {
   EXPECT_LT(crate.GetTransform().Position().y, held - 0.1f);
 }
 
+TEST_F(PhysicsTest, BodiesUnderOtherBodiesKeepTheirOwnSimulatedPoses) {
+  // A chain of three bodies, each a child of the one before, falling side by side onto the floor. The
+  // bodies join the world children first, so a parent's pose is not written before its children's.
+  Floor();
+  GameObject* parent = nullptr;
+  std::vector<GameObject*> bones;
+  for (int i = 0; i < 3; ++i) {
+    GameObject& bone = Object("Bone", {static_cast<float>(i) * 1.5f, 2 + static_cast<float>(i), 0}, Identity(), parent);
+    bone.AddComponent<SphereCollider>().SetRadius(0.5f);
+    bones.push_back(&bone);
+    parent = &bone;
+  }
+  std::vector<Rigidbody*> bodies(3);
+  for (int i = 2; i >= 0; --i) bodies[static_cast<size_t>(i)] = &bones[static_cast<size_t>(i)]->AddComponent<Rigidbody>();
+  Steps(20);  // still falling, each as far as the others
+  for (int i = 0; i < 3; ++i)
+    EXPECT_NEAR(bones[static_cast<size_t>(i)]->GetTransform().Position().y, bones[0]->GetTransform().Position().y + i, 1e-4f);
+  Steps(130);
+  for (Rigidbody* body : bodies) {
+    EXPECT_NEAR(body->GetTransform().Position().y, 0.5f, 0.02f);
+    EXPECT_NEAR(body->WorldCenterOfMass().y, 0.5f, 0.02f);
+  }
+  EXPECT_NEAR(bodies[2]->GetTransform().Position().x, 3, 0.05f);
+}
+
 TEST_F(PhysicsTest, AKinematicBodyMovedByItsTransformPushesADynamicOne) {
   Floor();
   BoxCollider& crate = Box("Crate", {0, 0.5f, 0}, {1, 1, 1});
