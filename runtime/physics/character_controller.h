@@ -5,16 +5,21 @@
 // Move(offset) is a collide-and-slide on swept capsules, in three parts:
 //   up    the upward part of the offset, plus the step offset when there is sideways motion;
 //   side  the sideways part, sliding along what it meets (up to four times);
-//   down  the downward part, plus the step offset taken on the way up.
-// Touches in each part set Above, Sides and Below. Lifting by the step offset first is what climbs steps
-// no higher than stepOffset; a touch in the side part counts as a wall unless it is the face of a slope
-// no steeper than slopeLimit. When the down part ends higher than the start on ground steeper than
-// slopeLimit, the move is redone without the step, so steep slopes stop the character like walls.
-// The capsule keeps skinWidth clear of what it touches (it hovers that far above the ground). Long moves
-// are taken in pieces, and every piece is swept, so no speed passes through a wall.
+//   down  the downward part, plus the lift taken on the way up, settling on ground up to 1 cm further.
+// Touches in the up part (of the offset, not of the lift), the side part and the down part set Above,
+// Sides and Below. The lift is what climbs steps: a touch in the side part counts as a wall unless it is
+// on the face of a slope no steeper than slopeLimit, and ground reached only thanks to the lift must be
+// no higher than stepOffset above the start and no steeper than slopeLimit, else the part is walked
+// again without the lift; so is a part whose lifted walk touched a side (a low beam), the farther of the
+// two walks being kept. Steep slopes therefore stop the character like walls.
+// The capsule keeps skinWidth clear of what it touches (it hovers that far above the ground), and what
+// comes closer than that (a door swung into it, a capsule grown under a ceiling) is pushed out at the
+// start of the next move. Long moves are taken in pieces no longer than the grown capsule's radius (at
+// least 25 cm), and every piece is swept, so no speed passes through a wall.
 // The move ignores triggers, the colliders of its own object and of every object below it (hit boxes),
 // and layers that the collision matrix keeps apart from its own. After the move each touch is reported
-// to the components of the controller's object with OnControllerColliderHit, in the order it happened.
+// to the components of the controller's object with OnControllerColliderHit, in the order it happened;
+// moveDirection is the direction of the part that touched (down for ground).
 #pragma once
 
 #include "runtime/physics/collider.h"
