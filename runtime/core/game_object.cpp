@@ -22,6 +22,8 @@ std::vector<std::unique_ptr<GameObject>>* OwnerList(GameObject& object, Scene* s
 
 void Transform::Touch() { stamp_ = nextStamp++; }
 
+uint64_t Transform::LatestStamp() { return nextStamp - 1; }
+
 void Transform::SetLocalPosition(Vec3 position) {
   localPosition_ = position;
   Touch();

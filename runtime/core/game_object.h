@@ -86,6 +86,8 @@ class Transform {
   // uses them to see which colliders moved.
   uint64_t LocalStamp() const { return stamp_; }
   uint64_t WorldStamp() const;
+  // The newest stamp given to any transform of the process: unchanged means no pose anywhere changed.
+  static uint64_t LatestStamp();
 
  private:
   void Touch();

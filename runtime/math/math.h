@@ -41,6 +41,14 @@ struct Color {
   static Color FromHex(const char* hex);
 };
 
+// An axis-aligned box.
+struct Bounds {
+  Vec3 min{0, 0, 0};
+  Vec3 max{0, 0, 0};
+  Vec3 Center() const { return (min + max) * 0.5f; }
+  Vec3 Extents() const { return (max - min) * 0.5f; }
+};
+
 namespace Vector3 {
 inline constexpr Vec3 zero{0, 0, 0};
 inline constexpr Vec3 one{1, 1, 1};

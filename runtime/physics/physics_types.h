@@ -4,7 +4,7 @@
 
 #include "runtime/core/object.h"
 #include "runtime/math/math.h"
-#include "runtime/render/mesh.h"  // Bounds, the one axis-aligned box type of the runtime
+#include "runtime/math/math.h"
 
 #include <cstdint>
 #include <vector>

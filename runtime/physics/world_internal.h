@@ -278,8 +278,7 @@ class PhysicsWorldImpl {
 
   // Transform change detection: a private transform touched at every look; its stamp moves by exactly
   // one between two looks when no other pose changed in between.
-  std::unique_ptr<GameObject> probe_;
-  uint64_t probeStamp_ = 0;
+  uint64_t lastStamp_ = ~uint64_t{0};  // the newest transform stamp at the last look
 
   // Contacts: the touching pairs of the last step, keyed by the two colliders' sequences (lower first).
   using ContactEvent = physics_detail::ContactEvent;

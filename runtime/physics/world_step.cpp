@@ -9,7 +9,7 @@ namespace morkel {
 using namespace physics_detail;
 
 PhysicsWorldImpl::PhysicsWorldImpl(Runtime& runtime)
-    : runtime_(runtime), probe_(std::make_unique<GameObject>("physics probe")) {
+    : runtime_(runtime) {
   for (uint32_t& mask : layerMasks_) mask = kAllLayers;
   pairFilter_.world = this;
   broadphase_.getOverlappingPairCache()->setOverlapFilterCallback(&pairFilter_);

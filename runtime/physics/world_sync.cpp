@@ -36,11 +36,9 @@ bool IsFinite(const btTransform& transform) {
 }  // namespace
 
 bool PhysicsWorldImpl::TransformsChangedSinceLastLook() {
-  Transform& probe = probe_->GetTransform();
-  probe.SetLocalPosition(Vec3(0));
-  uint64_t stamp = probe.LocalStamp();
-  bool changed = stamp != probeStamp_ + 1;
-  probeStamp_ = stamp;
+  uint64_t stamp = Transform::LatestStamp();
+  bool changed = stamp != lastStamp_;
+  lastStamp_ = stamp;
   return changed;
 }
 

@@ -25,13 +25,6 @@ struct MeshVertex {
 uint32_t PackColor(Color color);
 Color UnpackColor(uint32_t packed);
 
-struct Bounds {
-  Vec3 min{0, 0, 0};
-  Vec3 max{0, 0, 0};
-  Vec3 Center() const { return (min + max) * 0.5f; }
-  Vec3 Extents() const { return (max - min) * 0.5f; }
-};
-
 class Mesh {
  public:
   Mesh(std::string name, std::vector<MeshVertex> vertices, std::vector<uint32_t> indices);
