@@ -14,6 +14,12 @@ class FPSItemEquipment : public Component {
   void VisitFields(FieldVisitor& v) override;
   void SetItemID(const std::string& id) { ItemID = id; }
 
+  // The networked template this view puts into the world, which the catalogue registers as spawnable
+  // and writes its item ID into: the placing view's placed object and the throwing view's thrown
+  // object; nullptr for views that put nothing into the world (the default).
+  virtual GameObject* PlacedObject() const { return nullptr; }
+  virtual GameObject* ThrownObject() const { return nullptr; }
+
   std::string ItemID;   // set by the catalogue
   std::string Info;     // short status text for the HUD
   int32_t ItemIndex = 0;  // set by the catalogue

@@ -2,6 +2,7 @@
 #include "game/network/game_network.h"
 
 #include "game/core/morkel.h"
+#include "game/items/item_data.h"
 #include "game/network/network_sync_object.h"
 #include "game/network/popup.h"
 #include "runtime/math/number_text.h"
@@ -176,6 +177,19 @@ GameObject* GameNetwork::RequestSpawnObject(GameObject* gameobj, Vec3 position, 
   if (!gameobj || !network.ServerActive()) return nullptr;
   Runtime& runtime = *GetGameObject().GetRuntime();
   GameObject& copy = runtime.Instantiate(*gameobj, position, rotation);
+  if (!network.Spawn(copy)) {
+    runtime.Destroy(&copy);
+    return nullptr;
+  }
+  return &copy;
+}
+
+GameObject* GameNetwork::RequestSpawnItem(GameObject* gameobj, int numtag, int num, Vec3 position, Quat rotation) {
+  Network& network = GetNetwork();
+  if (!gameobj || !network.ServerActive()) return nullptr;
+  Runtime& runtime = *GetGameObject().GetRuntime();
+  GameObject& copy = runtime.Instantiate(*gameobj, position, rotation);
+  if (ItemData* item = copy.GetComponent<ItemData>()) item->SetupDrop(numtag, num);
   if (!network.Spawn(copy)) {
     runtime.Destroy(&copy);
     return nullptr;

@@ -44,6 +44,9 @@ class GameNetwork : public NetworkManager {
   void OnServerReady(NetworkConnection& connection) override;
   // A copy of `gameobj` at the pose, spawned on every client; nullptr when no server runs here.
   GameObject* RequestSpawnObject(GameObject* gameobj, Vec3 position, Quat rotation);
+  // As RequestSpawnObject, with the copy's item given `num` units tagged `numtag` (ItemData::SetupDrop)
+  // before it is spawned, so the clients receive them with the spawn.
+  GameObject* RequestSpawnItem(GameObject* gameobj, int numtag, int num, Vec3 position, Quat rotation);
 
   std::optional<std::vector<MatchSnapshot>> MatchListResponse;
   std::optional<MatchSnapshot> MatchSelected;
