@@ -1,7 +1,6 @@
 // item_collector.cpp: the plain item records.
 #include "game/items/item_collector.h"
 
-#include "game/items/signed_field.h"
 
 namespace morkel {
 
@@ -17,20 +16,20 @@ void ItemCollector::Clear() {
 
 void ItemCollector::VisitFields(FieldVisitor& v) {
   v.Field("Item", Item);
-  SignedField(v, "Index", Index);
-  SignedField(v, "Num", Num);
-  SignedField(v, "NumTag", NumTag);
+  v.Field("Index", Index);
+  v.Field("Num", Num);
+  v.Field("NumTag", NumTag);
   v.Field("Active", Active);
-  SignedField(v, "Shortcut", Shortcut);
-  SignedField(v, "EquipIndex", EquipIndex);
-  SignedField(v, "InventoryIndex", InventoryIndex);
-  SignedField(v, "ItemIndex", ItemIndex);
+  v.Field("Shortcut", Shortcut);
+  v.Field("EquipIndex", EquipIndex);
+  v.Field("InventoryIndex", InventoryIndex);
+  v.Field("ItemIndex", ItemIndex);
   v.Field("InUse", InUse);
 }
 
 void ItemDataPackage::VisitFields(FieldVisitor& v) {
   v.Field("item", item);
-  SignedField(v, "Num", Num);
+  v.Field("Num", Num);
 }
 
 }  // namespace morkel

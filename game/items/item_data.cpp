@@ -2,7 +2,6 @@
 #include "game/items/item_data.h"
 
 #include "game/core/morkel.h"
-#include "game/items/signed_field.h"
 #include "game/ui/player_hud_canvas.h"
 
 namespace morkel {
@@ -20,17 +19,17 @@ void ItemData::VisitFields(FieldVisitor& v) {
   v.Field("ImageSprite", ImageSprite);
   v.Field("ItemName", ItemName);
   v.Field("Description", Description);
-  SignedField(v, "Price", Price);
+  v.Field("Price", Price);
   v.Field("Stack", Stack);
   v.Field("UniqueItem", UniqueItem);
   v.Field("HideOnUse", HideOnUse);
   v.Field("ItemFPS", ItemFPS);
   v.Field("ItemEquip", ItemEquip);
-  SignedField(v, "Quantity", Quantity);
-  SignedField(v, "NumTag", NumTag);
+  v.Field("Quantity", Quantity);
+  v.Field("NumTag", NumTag);
   v.Field("SoundPickup", SoundPickup);
   v.Field("ItemID", ItemID);
-  SignedField(v, "ItemIndex", ItemIndex);
+  v.Field("ItemIndex", ItemIndex);
   v.Field("SavePreviousUse", SavePreviousUse);
 }
 

@@ -78,10 +78,8 @@ class FieldVisitor {
     Field(name, wide);
     if (wide < static_cast<int64_t>(std::numeric_limits<Underlying>::min()))
       wide = static_cast<int64_t>(std::numeric_limits<Underlying>::min());
-    if (std::is_signed_v<Underlying> || wide >= 0) {
-      if (static_cast<uint64_t>(wide) > static_cast<uint64_t>(std::numeric_limits<Underlying>::max()))
-        wide = static_cast<int64_t>(std::numeric_limits<Underlying>::max());
-    }
+    if (wide > 0 && static_cast<uint64_t>(wide) > static_cast<uint64_t>(std::numeric_limits<Underlying>::max()))
+      wide = static_cast<int64_t>(std::numeric_limits<Underlying>::max());
     value = static_cast<T>(static_cast<Underlying>(wide));
   }
 

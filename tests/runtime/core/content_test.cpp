@@ -24,6 +24,7 @@ class Stats : public Component {
     v.Field("Price", Price);
     v.Field("Weight", Weight);
     v.Field("Team", Team);
+    v.Field("Tag", Tag);
     v.Field("Model", Model);
     v.Field("Drop", Drop);
     v.Field("Target", Target);
@@ -34,6 +35,7 @@ class Stats : public Component {
   int Price = 0;
   float Weight = 0;
   uint8_t Team = 0;
+  int32_t Tag = -1;
   Ref<GameObject> Model;
   Ref<GameObject> Drop;
   Ref<Stats> Target;
@@ -132,6 +134,9 @@ TEST_F(ContentTest, ListsStructsAndNarrowIntegersLoadFromText) {
   ASSERT_NE(object, nullptr);
   auto* stats = object->GetComponent<Stats>();
   EXPECT_EQ(stats->Team, 255) << "saturated to the field's range";
+  EXPECT_EQ(stats->Tag, -1) << "a negative default survives loading";
+  GameObject& copy = runtime.Instantiate(*object);
+  EXPECT_EQ(copy.GetComponent<Stats>()->Tag, -1) << "and copying";
   ASSERT_EQ(stats->Presets.size(), 2u);
   EXPECT_EQ(stats->Presets[0].Name, "Ann");
   EXPECT_EQ(stats->Presets[0].Count, 2);
