@@ -13,6 +13,7 @@
 namespace {
 
 constexpr const char* kFirstScene = "bootstrap";
+constexpr const char* kDefaultLevel = "Forest";
 
 struct Options {
   bool headless = false;
@@ -107,6 +108,12 @@ int main(int argc, char** argv) {
   request.password = *password;
 
   bool headless = options.headless || !HasDisplay();
+  // In a window, with nothing else asked for, the game starts a game alone in the default level.
+  if (!headless && request.kind == Kind::None && options.scene.empty()) {
+    request.kind = Kind::Single;
+    request.level = kDefaultLevel;
+    if (!request.listenPort) request.listenPort = 0;
+  }
   morkel::InstallStopSignals();
   morkel::Runtime runtime({.name = "",
                            .contentDir = options.contentDir,
