@@ -1,0 +1,82 @@
+// character_living.cpp: hunger, thirst, starvation damage and the survival commands.
+#include "game/character/character_living.h"
+
+#include "game/combat/damage_manager.h"
+
+#include <algorithm>
+
+namespace morkel {
+
+MORKEL_REGISTER_COMPONENT(CharacterLiving, Receive("Respawn", &CharacterLiving::Respawn),
+                          Receive("stomachUpdate", &CharacterLiving::stomachUpdate),
+                          Receive("hungryUpdate", &CharacterLiving::hungryUpdate),
+                          Receive("thirstilyUpdate", &CharacterLiving::thirstilyUpdate));
+MORKEL_NET_TABLE(CharacterLiving,
+                 NetSync("Hungry", &CharacterLiving::Hungry),
+                 NetSync("Water", &CharacterLiving::Water),
+                 NetCommand("CmdEatUpdate", &CharacterLiving::CmdEatUpdate, "num"),
+                 NetCommand("CmdDrinkUpdate", &CharacterLiving::CmdDrinkUpdate, "num"),
+                 NetCommand("CmdHealthUpdate", &CharacterLiving::CmdHealthUpdate, "num"));
+
+namespace {
+
+uint8_t AddHeld(uint8_t value, uint8_t num) { return static_cast<uint8_t>(std::min(255, value + num)); }
+
+}  // namespace
+
+void CharacterLiving::VisitFields(FieldVisitor& v) {
+  Base::VisitFields(v);
+  v.Field("Hungry", Hungry);
+  v.Field("HungryMax", HungryMax);
+  v.Field("Water", Water);
+  v.Field("WaterMax", WaterMax);
+}
+
+void CharacterLiving::Start() {
+  Base::Start();
+  character = GetComponent<DamageManager>();
+  InvokeRepeating("stomachUpdate", kFirstTick, kStomachPeriod);
+  InvokeRepeating("hungryUpdate", kFirstTick, kHungryPeriod);
+  InvokeRepeating("thirstilyUpdate", kFirstTick, kThirstPeriod);
+}
+
+void CharacterLiving::Update() {
+  Base::Update();
+  if (Hungry > HungryMax) SetHungry(HungryMax);
+  if (Water > WaterMax) SetWater(WaterMax);
+}
+
+void CharacterLiving::Healing(uint8_t num) {
+  if (character) CallCommand(&CharacterLiving::CmdHealthUpdate, num);
+}
+
+void CharacterLiving::Respawn() {
+  SetHungry(HungryMax);
+  SetWater(WaterMax);
+}
+
+void CharacterLiving::CmdEatUpdate(uint8_t num) { SetHungry(AddHeld(Hungry, num)); }
+
+void CharacterLiving::CmdDrinkUpdate(uint8_t num) { SetWater(AddHeld(Water, num)); }
+
+void CharacterLiving::CmdHealthUpdate(uint8_t num) {
+  if (DamageManager* target = character.Get()) target->SetHP(AddHeld(target->HP, num));
+}
+
+void CharacterLiving::stomachUpdate() {
+  if (!IsServer()) return;
+  DamageManager* target = character.Get();
+  if (!target || !target->IsAlive) return;
+  if (Water == 0) target->ApplyDamage(kThirstDamage, Vector3::up, target->NetID, 0);
+  if (Hungry == 0) target->ApplyDamage(kHungerDamage, Vector3::up, target->NetID, 0);
+}
+
+void CharacterLiving::hungryUpdate() {
+  if (IsServer() && Hungry > 0) SetHungry(static_cast<uint8_t>(Hungry - 1));
+}
+
+void CharacterLiving::thirstilyUpdate() {
+  if (IsServer() && Water > 0) SetWater(static_cast<uint8_t>(Water - 1));
+}
+
+}  // namespace morkel

@@ -1,0 +1,61 @@
+// character_session.h: machines (runtimes) on one in-memory network for the character tests: a host (or
+// a dedicated host) and clients, each connection's player a "character/Walker".
+#pragma once
+
+#include "runtime/core/core.h"
+#include "runtime/net/net.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace morkel::test {
+
+class CharacterSession : public ::testing::Test {
+ protected:
+  static constexpr double kFrame = 0.02;
+
+  // Prints every machine's log when the test failed.
+  void TearDown() override;
+
+  // A machine with the empty field loaded and a session manager whose players are "character/Walker".
+  Runtime& Machine(const std::string& name);
+  NetworkManager& Manager(Runtime& machine);
+  Network& Net(Runtime& machine) { return Network::Of(machine); }
+  // A host on a free port, stepped until its own player exists (a dedicated host has none).
+  Runtime& StartHost(bool dedicated = false);
+  // A client of `host`, stepped until it has joined and holds every object.
+  Runtime& Join(Runtime& host, const std::string& name);
+
+  void Step(int frames = 1);
+  void StepSeconds(double seconds) { Step(static_cast<int>(seconds / kFrame + 0.5)); }
+  template <class F>
+  void On(Runtime& machine, F&& action) {
+    RuntimeScope scope(machine);
+    action();
+  }
+
+  // The component T on `machine` of the object spawned as `netId`, or nullptr.
+  template <class T>
+  T* CopyOf(Runtime& machine, uint32_t netId) {
+    GameObject* object = Net(machine).FindObject(netId);
+    return object ? object->GetComponent<T>() : nullptr;
+  }
+  static uint32_t IdOf(const Component& component) { return NetIdOf(&component.GetGameObject()); }
+  // The server's copy of `client`'s player object (`client` may be the host itself).
+  GameObject* PlayerOf(Runtime& host, Runtime& client);
+  template <class T>
+  T* PlayerOf(Runtime& host, Runtime& client) {
+    GameObject* player = PlayerOf(host, client);
+    return player ? player->GetComponent<T>() : nullptr;
+  }
+
+  MemoryNetwork network_{11};
+  std::vector<std::unique_ptr<Runtime>> machines_;
+  std::vector<std::pair<Runtime*, int>> connectionIds_;
+};
+
+}  // namespace morkel::test
