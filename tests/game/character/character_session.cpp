@@ -1,9 +1,15 @@
 // character_session.cpp: machines on one in-memory network for the character tests.
 #include "tests/game/character/character_session.h"
 
+#include "game/core/game_manager.h"
+#include "game/core/morkel.h"
+#include "game/items/item_manager.h"
+
 #include <cstdio>
 
 namespace morkel::test {
+
+MORKEL_REGISTER_COMPONENT(HitCounter, Receive("OnHit", &HitCounter::OnHit));
 
 void CharacterSession::TearDown() {
   if (!HasFailure()) return;
@@ -24,9 +30,11 @@ Runtime& CharacterSession::Machine(const std::string& name) {
   RuntimeScope scope(machine);
   Network::Of(machine).SetTransportFactory(network_.Factory());
   EXPECT_TRUE(machine.LoadSceneNow("field"));
+  Morkel::Slots().itemManager = machine.FindObjectOfType<ItemManager>();
   auto& manager = machine.CreateGameObject("Network").AddComponent<NetworkManager>();
   manager.NetworkPort = 0;
   manager.PlayerPrefab = machine.Templates().Get("character/Walker");
+  manager.SpawnPrefabs = {machine.Templates().Get("character/Post")};
   return machine;
 }
 
@@ -71,6 +79,17 @@ GameObject* CharacterSession::PlayerOf(Runtime& host, Runtime& client) {
   for (const auto& [machine, id] : connectionIds_)
     if (machine == &client) connection = Net(host).FindConnection(id);
   return connection ? connection->PlayerObject() : nullptr;
+}
+
+}  // namespace morkel::test
+
+namespace morkel::test {
+
+void CharacterSession::SetLocalUser(Runtime& machine, const std::string& userID) {
+  RuntimeScope scope(machine);
+  auto& game = machine.CreateGameObject("Game").AddComponent<GameManager>();
+  game.UserID = userID;
+  Morkel::Slots().gameManager = &game;
 }
 
 }  // namespace morkel::test

@@ -1,7 +1,9 @@
 // character_session.h: machines (runtimes) on one in-memory network for the character tests: a host (or
-// a dedicated host) and clients, each connection's player a "character/Walker".
+// a dedicated host) and clients, each connection's player a "character/Walker"; "character/Post" is a
+// spawnable box that counts the hits it receives; the item catalogue holds "character/Apple".
 #pragma once
 
+#include "game/combat/damage_package.h"
 #include "runtime/core/core.h"
 #include "runtime/net/net.h"
 
@@ -13,6 +15,18 @@
 #include <vector>
 
 namespace morkel::test {
+
+// Counts "OnHit" on its machine and keeps the last package.
+class HitCounter : public Component {
+  MORKEL_COMPONENT(HitCounter, Component)
+ public:
+  void OnHit(DamagePackage pack) {
+    ++hits;
+    last = pack;
+  }
+  int hits = 0;
+  DamagePackage last;
+};
 
 class CharacterSession : public ::testing::Test {
  protected:
@@ -52,6 +66,9 @@ class CharacterSession : public ::testing::Test {
     GameObject* player = PlayerOf(host, client);
     return player ? player->GetComponent<T>() : nullptr;
   }
+
+  // Gives `machine` a game manager whose local user is `userID` (what makes a character "mine").
+  void SetLocalUser(Runtime& machine, const std::string& userID);
 
   MemoryNetwork network_{11};
   std::vector<std::unique_ptr<Runtime>> machines_;

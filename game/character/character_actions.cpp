@@ -1,0 +1,247 @@
+// character_actions.cpp: the character's attacks, interaction, pick-ups, spawning of placed and thrown
+// objects, chat and sounds.
+#include "game/character/character_inventory.h"
+#include "game/character/character_system.h"
+#include "game/character/fps_ray_active.h"
+#include "game/combat/damage_base.h"
+#include "game/core/morkel.h"
+#include "game/items/item_manager.h"
+#include "game/network/chat_log.h"
+#include "game/network/game_network.h"
+#include "game/network/network_sync_object.h"
+#include "game/save/unique_id.h"
+#include "runtime/audio/audio.h"
+#include "runtime/physics/physics.h"
+
+namespace morkel {
+
+// ---------------- attack animation ----------------
+
+void CharacterSystem::AttackAnimation(int32_t attacktype) {
+  AttackType = attacktype;
+  CallCommand(&CharacterSystem::CmdAttackAnimation, static_cast<uint8_t>(attacktype));
+}
+
+void CharacterSystem::AttackAnimation() {
+  CallCommand(&CharacterSystem::CmdAttackAnimation, static_cast<uint8_t>(AttackType));
+}
+
+void CharacterSystem::AttackTo(Vec3 direction, int32_t attacktype) {
+  CallCommand(&CharacterSystem::CmdattackTo, direction, static_cast<uint8_t>(attacktype));
+}
+
+void CharacterSystem::CmdAttackAnimation(uint8_t attacktype) {
+  CallRpc(&CharacterSystem::RpcAttackAnimation, attacktype);
+}
+
+void CharacterSystem::RpcAttackAnimation(uint8_t attacktype) { PlayAttackAnimation(true, attacktype); }
+
+void CharacterSystem::CmdattackTo(Vec3, uint8_t attacktype) { PlayAttackAnimation(true, attacktype); }
+
+// ---------------- the two simulations ----------------
+
+void CharacterSystem::doDamage(Vec3 origin, Vec3 direction, uint8_t num, uint8_t spread, uint8_t seed,
+                               uint8_t damage, float distance, uint8_t penetrate, int32_t id, uint8_t team) {
+  if (FPSRayActive* ray = rayActive.Get())
+    if (ray->ShootRay(origin, direction, num, spread, seed, damage, distance, penetrate, id, team)) PlayDamageSound();
+  if (CharacterInventory* items = inventory.Get(); items && !IsMine)
+    items->EquipmentOnAction(direction, num, spread, seed);
+}
+
+void CharacterSystem::doOverlapDamage(Vec3 origin, Vec3 direction, uint8_t damage, float distance, float dot,
+                                      int32_t id, uint8_t team) {
+  if (FPSRayActive* ray = rayActive.Get())
+    if (ray->Overlap(origin, direction, damage, distance, dot, id, team)) PlayDamageSound();
+  if (CharacterInventory* items = inventory.Get(); items && !IsMine) items->EquipmentOnAction(direction, 1, 0, 0);
+}
+
+// ---------------- the shot with explicit values ----------------
+
+void CharacterSystem::DoDamage(Vec3 origin, Vec3 direction, uint8_t num, uint8_t spread, uint8_t seed,
+                               uint8_t damage, float distance, uint8_t penetrate, int32_t id, uint8_t team) {
+  CallCommand(&CharacterSystem::CmddoDamage, origin, direction, num, spread, seed, damage, distance, penetrate, id,
+              team);
+}
+
+// The attacker is this character, whatever the message names: a client cannot shoot in another's name.
+void CharacterSystem::CmddoDamage(Vec3 origin, Vec3 direction, uint8_t num, uint8_t spread, uint8_t seed,
+                                  uint8_t damage, float distance, uint8_t penetrate, int32_t, uint8_t) {
+  CallRpc(&CharacterSystem::RpcdoDamage, origin, direction, num, spread, seed, damage, distance, penetrate, NetID,
+          Team);
+  doDamage(origin, direction, num, spread, seed, damage, distance, penetrate, NetID, Team);
+}
+
+void CharacterSystem::RpcdoDamage(Vec3 origin, Vec3 direction, uint8_t num, uint8_t spread, uint8_t seed,
+                                  uint8_t damage, float distance, uint8_t penetrate, int32_t id, uint8_t team) {
+  doDamage(origin, direction, num, spread, seed, damage, distance, penetrate, id, team);
+}
+
+// ---------------- the weapon shot ----------------
+
+void CharacterSystem::DoDamageByItemIndex(Vec3 origin, Vec3 direction, int32_t itemid, uint8_t seed) {
+  CallCommand(&CharacterSystem::CmddoDamagebyItemIndex, origin, direction, itemid, seed);
+}
+
+void CharacterSystem::CmddoDamagebyItemIndex(Vec3 origin, Vec3 direction, int32_t itemid, uint8_t seed) {
+  CallRpc(&CharacterSystem::RpcdoDamagebyItemIndex, origin, direction, itemid, seed);
+  WeaponShot(origin, direction, itemid, seed);
+}
+
+void CharacterSystem::RpcdoDamagebyItemIndex(Vec3 origin, Vec3 direction, int32_t itemid, uint8_t seed) {
+  WeaponShot(origin, direction, itemid, seed);
+}
+
+void CharacterSystem::WeaponShot(Vec3 origin, Vec3 direction, int32_t itemid, uint8_t seed) {
+  ItemManager* catalogue = Morkel::itemManager();
+  auto* weapon = catalogue ? dynamic_cast<FPSWeaponEquipment*>(catalogue->GetFPSitem(itemid)) : nullptr;
+  if (!weapon) return;
+  doDamage(origin, direction, weapon->BulletNum, weapon->Spread, seed, weapon->Damage, weapon->Distance,
+           weapon->MaxPenetrate, NetID, Team);
+}
+
+// ---------------- the own attack ----------------
+
+void CharacterSystem::DoDamage() {
+  Transform& transform = GetTransform();
+  if (!IsServer()) OwnAttack(transform.Position() - transform.Forward() * kOwnShotBackOff + DamageOffset);
+  CallCommand(&CharacterSystem::CmdOriginDamage);
+}
+
+void CharacterSystem::CmdOriginDamage() {
+  CallRpc(&CharacterSystem::RpcOriginDamage);
+  OwnAttack(GetTransform().Position() + DamageOffset);
+}
+
+void CharacterSystem::RpcOriginDamage() { OwnAttack(GetTransform().Position() + DamageOffset); }
+
+void CharacterSystem::OwnAttack(Vec3 origin) {
+  doDamage(origin, GetTransform().Forward(), 1, 0, 1, Damage, DamageLength, Penetrate, NetID, Team);
+}
+
+// ---------------- the overlap attack ----------------
+
+void CharacterSystem::DoOverlapDamage(Vec3 origin, Vec3 direction, uint8_t damage, float distance, float dot,
+                                      int32_t id, uint8_t team) {
+  if (FPSRayActive* ray = rayActive.Get())
+    if (ray->OverlapTest(origin, direction, damage, distance, dot, id, team)) PlayDamageSound();
+  CallCommand(&CharacterSystem::CmddoOverlapDamage, origin, direction, damage, distance, dot, id, team);
+}
+
+void CharacterSystem::CmddoOverlapDamage(Vec3 origin, Vec3 direction, uint8_t damage, float distance, float dot,
+                                         int32_t, uint8_t) {
+  CallRpc(&CharacterSystem::RpcdoOverlapDamage, origin, direction, damage, distance, dot, NetID, Team);
+  doOverlapDamage(origin, direction, damage, distance, dot, NetID, Team);
+}
+
+void CharacterSystem::RpcdoOverlapDamage(Vec3 origin, Vec3 direction, uint8_t damage, float distance, float dot,
+                                         int32_t id, uint8_t team) {
+  doOverlapDamage(origin, direction, damage, distance, dot, id, team);
+}
+
+// ---------------- interaction ----------------
+
+void CharacterSystem::Checking(Vec3 origin, Vec3 direction) {
+  if (FPSRayActive* ray = rayActive.Get()) ray->CheckingRay(origin, direction);
+}
+
+void CharacterSystem::Interactive(Vec3 origin, Vec3 direction) {
+  if (!IsMine) return;
+  CallCommand(&CharacterSystem::CmdInteractive, origin, direction);
+  if (FPSRayActive* ray = rayActive.Get()) ray->ActiveLocalRay(origin, direction);
+}
+
+void CharacterSystem::Interactive(GameObject* target) {
+  uint32_t id = NetIdOf(target);
+  if (id != 0) CallCommand(&CharacterSystem::CmdDirectObjectInteractive, NetworkId{id});
+}
+
+void CharacterSystem::CmdDirectObjectInteractive(NetworkId objectid) {
+  NetworkIdentity* identity = Identity();
+  GameObject* object = identity ? FindNetworkObject(identity->GetNetwork(), objectid.value) : nullptr;
+  if (object) object->SendMessage("Pickup", this);
+}
+
+void CharacterSystem::CmdInteractive(Vec3 origin, Vec3 direction) {
+  if (FPSRayActive* ray = rayActive.Get()) ray->ActiveRay(origin, direction);
+}
+
+void CharacterSystem::PickupItemCallback(ItemData* item) {
+  if (!item) return;
+  CallTargetRpc(&CharacterSystem::TargetReciveItem, item->ItemID, item->NumTag, item->Quantity);
+}
+
+// With no room the units are lost: the server has already taken the item out of the world.
+void CharacterSystem::TargetReciveItem(std::string itemid, int32_t numtag, int32_t num) {
+  ItemManager* catalogue = Morkel::itemManager();
+  ItemData* entry = catalogue ? catalogue->GetItemDataByID(itemid) : nullptr;
+  CharacterInventory* items = inventory.Get();
+  if (!entry || !items || !items->AddItemTest(entry, num)) return;
+  items->AddItemByItemData(entry, num, numtag, -1);
+  if (entry->SoundPickup.empty()) return;
+  if (std::shared_ptr<AudioClip> clip = AudioClip::Find(entry->SoundPickup))
+    AudioSource::PlayClipAtPoint(clip, GetTransform().Position());
+}
+
+// ---------------- placed and thrown objects ----------------
+
+namespace {
+
+// The first-person view of the catalogue item `itemID`, or nullptr.
+FPSItemEquipment* ViewOf(const std::string& itemID) {
+  ItemManager* catalogue = Morkel::itemManager();
+  ItemData* entry = catalogue ? catalogue->GetItemDataByID(itemID) : nullptr;
+  return entry ? entry->ItemFPS.Get() : nullptr;
+}
+
+GameObject* SpawnOnNetwork(GameObject* object, Vec3 position, Quat rotation) {
+  GameNetwork* network = Morkel::gameNetwork();
+  return object && network ? network->RequestSpawnObject(object, position, rotation) : nullptr;
+}
+
+}  // namespace
+
+void CharacterSystem::CmdRequestSpawnObject(Vec3 position, Quat rotation, std::string itemID, std::string itemData) {
+  FPSItemEquipment* view = ViewOf(itemID);
+  GameObject* spawned = SpawnOnNetwork(view ? view->PlacedObject() : nullptr, position, rotation);
+  if (!spawned) return;
+  // The placed object takes its identity through setters that double as message names.
+  spawned->SendMessage("SetItemUID", GetUniqueID());
+  spawned->SendMessage("SetItemID", itemID);
+  spawned->SendMessage("SetItemData", itemData);
+}
+
+void CharacterSystem::CmdRequestThrowObject(Vec3 position, Quat rotation, std::string itemID, Vec3 force) {
+  FPSItemEquipment* view = ViewOf(itemID);
+  GameObject* spawned = SpawnOnNetwork(view ? view->ThrownObject() : nullptr, position, rotation);
+  if (!spawned) return;
+  if (DamageBase* source = spawned->GetComponent<DamageBase>()) {
+    source->SetOwnerID(NetID);
+    source->SetOwnerTeam(Team);
+  }
+  if (Rigidbody* body = spawned->GetComponent<Rigidbody>()) body->AddForce(force, ForceMode::Impulse);
+}
+
+// ---------------- chat ----------------
+
+void CharacterSystem::CmdSendMessage(std::string text) { CallRpc(&CharacterSystem::RpcGotMessage, text); }
+
+void CharacterSystem::RpcGotMessage(std::string text) {
+  NetworkSyncObject* session = Morkel::NetworkObject();
+  ChatLog* chat = session ? session->chatLog.Get() : nullptr;
+  if (chat) chat->Text += text + "\n";
+}
+
+// ---------------- sounds ----------------
+
+void CharacterSystem::PlayRandomClip(const std::vector<std::string>& clips) {
+  AudioSource* source = Audiosource.Get();
+  if (!source || clips.empty()) return;
+  const std::string& name = clips[Random::Current().Range(0, static_cast<int>(clips.size()))];
+  if (std::shared_ptr<AudioClip> clip = AudioClip::Find(name)) source->PlayOneShot(clip);
+}
+
+void CharacterSystem::PlayIdleSound() { PlayRandomClip(SoundIdle); }
+
+void CharacterSystem::PlayDamageSound() { PlayRandomClip(DamageSound); }
+
+}  // namespace morkel

@@ -1,0 +1,213 @@
+// character_system.h: the networked core of every character (players' characters, zombies, animals).
+// It turns movement requests into motor input, keeps position and heading synchronized with its own
+// interpolation, holds the body state, runs attacks as messages that every machine simulates with the
+// same seed, relays interaction ("Pickup"), hands picked-up items to the owner's inventory, asks the
+// server to spawn placed and thrown objects, and carries chat lines. Health, team, identity and death
+// come from DamageManager.
+//
+// Who does what: the owner's machine moves its own character with the motor and sends its pose
+// (CmdUpdateTransform, channel 1, SendRate a second); the server does the same for characters of no
+// player (NetID -1), at FarSendRate while no player is near. Every other copy is interpolated towards
+// the synchronized pose, trailing it by about one update and never extrapolating.
+//
+// Attacks: the attacker sends only the shot's arguments; the server sends the RPC first, then runs the
+// shot itself; every client runs it for the RPC (the host's own client skips it: the server already
+// did), so damage, which only the server applies, is reached once. The server takes the attacker's
+// identity and team from this character, never from the message.
+//
+// Wire: state after DamageManager's, dirty bits 6-9: CharacterKey (string), MovementIndex (packed),
+// positionSync (3 floats), rotationYSync (float). Calls, reliable channel 0 unless said:
+//   CmdChangeState(state byte)                 CmdUpdateTransform(position, rotationY) channel 1
+//   CmdAttackAnimation(attacktype byte)        RpcAttackAnimation(attacktype byte)
+//   CmdattackTo(direction, attacktype byte)
+//   CmddoDamage / RpcdoDamage(origin, direction, num, spread, seed, damage bytes, distance float,
+//                             penetrate byte, id int, team byte)
+//   CmddoDamagebyItemIndex / RpcdoDamagebyItemIndex(origin, direction, itemid int, seed byte)
+//   CmdOriginDamage / RpcOriginDamage()
+//   CmddoOverlapDamage / RpcdoOverlapDamage(origin, direction, damage byte, distance, dot floats,
+//                                           id int, team byte)
+//   CmdDirectObjectInteractive(objectid)       CmdInteractive(origin, direction)
+//   TargetReciveItem(itemid string, numtag int, num int)
+//   CmdRequestSpawnObject(position, rotation, itemID string, itemData string)
+//   CmdRequestThrowObject(position, rotation, itemID string, force)
+//   CmdSendMessage(text) / RpcGotMessage(text)  CmdOnSpawned(position) / RpcOnSpawned(position)
+#pragma once
+
+#include "game/combat/damage_manager.h"
+#include "runtime/core/core.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace morkel {
+
+class CharacterController;
+class CharacterInventory;
+class CharacterMotor;
+class FPSRayActive;
+class ItemData;
+
+// One body state (standing, crouching...): its speeds, camera pitch limits and upper-body bend.
+struct BodyStatePreset {
+  float MoveSpeed = 0.7f;
+  float MoveSpeedMax = 1.5f;
+  float FPSCameraMinY = -90;
+  float FPSCameraMaxY = 90;
+  float UpperChestOffset = -90;
+
+  void VisitFields(FieldVisitor& v);
+};
+
+class CharacterSystem : public DamageManager {
+  MORKEL_COMPONENT(CharacterSystem, DamageManager)
+  MORKEL_NETWORKED(CharacterSystem)
+ public:
+  void VisitFields(FieldVisitor& v) override;
+
+  // ---- hooks for the animated kinds ----
+  virtual void PlayAttackAnimation(bool attacking, int32_t attacktype);
+  virtual void PlayMoveAnimation(float magnitude);
+
+  // ---- movement ----
+  // Move(dir * GetCurrentMoveSpeed() * spdMovAtkMult).
+  void MoveTo(Vec3 dir);
+  // Walks towards a point: full speed from one unit away, less when closer; turns towards it.
+  void MoveToPosition(Vec3 position);
+  // Sets the motor's input when the motor is present and enabled.
+  void Move(Vec3 directionVector);
+  // The speed of the current body state (its fast speed while Sprint); resets a body state past the
+  // presets to 0. With no presets the previous speeds stand.
+  float GetCurrentMoveSpeed();
+  // The next body state (wrapping past the last on the server), only while the motor is grounded.
+  void Sit();
+  void Sit(uint8_t state);
+
+  // ---- attacks ----
+  void AttackAnimation(int32_t attacktype);
+  void AttackAnimation();
+  void AttackTo(Vec3 direction, int32_t attacktype);
+  void DoDamageByItemIndex(Vec3 origin, Vec3 direction, int32_t itemid, uint8_t seed);
+  void DoDamage(Vec3 origin, Vec3 direction, uint8_t num, uint8_t spread, uint8_t seed, uint8_t damage,
+                float distance, uint8_t penetrate, int32_t id, uint8_t team);
+  // The character's own attack (zombies): a one-ray shot from the position plus DamageOffset.
+  void DoDamage();
+  void DoOverlapDamage(Vec3 origin, Vec3 direction, uint8_t damage, float distance, float dot, int32_t id,
+                       uint8_t team);
+  // The two simulations every machine runs.
+  void doDamage(Vec3 origin, Vec3 direction, uint8_t num, uint8_t spread, uint8_t seed, uint8_t damage,
+                float distance, uint8_t penetrate, int32_t id, uint8_t team);
+  void doOverlapDamage(Vec3 origin, Vec3 direction, uint8_t damage, float distance, float dot, int32_t id,
+                       uint8_t team);
+
+  // ---- interaction ----
+  void Checking(Vec3 origin, Vec3 direction);
+  void Interactive(Vec3 origin, Vec3 direction);
+  void Interactive(GameObject* target);
+  // "PickupItemCallback" from a world item, on the server: the item goes to the owner's inventory.
+  void PickupItemCallback(ItemData* item);
+
+  void PlayIdleSound();
+  void PlayDamageSound();
+
+  // ---- chat ----
+  void SendChatMessage(const std::string& text) { CallCommand(&CharacterSystem::CmdSendMessage, text); }
+
+  // ---- networked messages (see the top of this file) ----
+  void CmdChangeState(uint8_t state);
+  void CmdUpdateTransform(Vec3 position, float rotationY);
+  void CmdAttackAnimation(uint8_t attacktype);
+  void RpcAttackAnimation(uint8_t attacktype);
+  void CmdattackTo(Vec3 direction, uint8_t attacktype);
+  void CmddoDamage(Vec3 origin, Vec3 direction, uint8_t num, uint8_t spread, uint8_t seed, uint8_t damage,
+                   float distance, uint8_t penetrate, int32_t id, uint8_t team);
+  void RpcdoDamage(Vec3 origin, Vec3 direction, uint8_t num, uint8_t spread, uint8_t seed, uint8_t damage,
+                   float distance, uint8_t penetrate, int32_t id, uint8_t team);
+  void CmddoDamagebyItemIndex(Vec3 origin, Vec3 direction, int32_t itemid, uint8_t seed);
+  void RpcdoDamagebyItemIndex(Vec3 origin, Vec3 direction, int32_t itemid, uint8_t seed);
+  void CmdOriginDamage();
+  void RpcOriginDamage();
+  void CmddoOverlapDamage(Vec3 origin, Vec3 direction, uint8_t damage, float distance, float dot, int32_t id,
+                          uint8_t team);
+  void RpcdoOverlapDamage(Vec3 origin, Vec3 direction, uint8_t damage, float distance, float dot, int32_t id,
+                          uint8_t team);
+  void CmdDirectObjectInteractive(NetworkId objectid);
+  void CmdInteractive(Vec3 origin, Vec3 direction);
+  void TargetReciveItem(std::string itemid, int32_t numtag, int32_t num);
+  void CmdRequestSpawnObject(Vec3 position, Quat rotation, std::string itemID, std::string itemData);
+  void CmdRequestThrowObject(Vec3 position, Quat rotation, std::string itemID, Vec3 force);
+  void CmdSendMessage(std::string text);
+  void RpcGotMessage(std::string text);
+  void CmdOnSpawned(Vec3 position);
+  void RpcOnSpawned(Vec3 position);
+
+  // ---- synchronized setters ----
+  void SetCharacterKey(const std::string& key) { SetSyncVar(&CharacterSystem::CharacterKey, key); }
+  void SetMovementIndex(uint8_t index) { SetSyncVar(&CharacterSystem::MovementIndex, index); }
+  void SetPositionSync(Vec3 position) { SetSyncVar(&CharacterSystem::positionSync, position); }
+  void SetRotationYSync(float rotationY) { SetSyncVar(&CharacterSystem::rotationYSync, rotationY); }
+
+  // ---- lifecycle ----
+  void Awake() override;   // takes the pose as the synchronized one, finds the collaborators
+  void Update() override;  // the per-frame step, then the damage manager's health clamp
+
+  static constexpr float kFollowFactor = 0.6f;  // share of the remaining gap a copy closes per frame
+  static constexpr float kVelocityBlendRate = 30;
+  static constexpr float kOwnShotBackOff = 0.01f;
+
+  std::string CharacterKey;
+  Ref<CharacterInventory> inventory;
+  Ref<FPSRayActive> rayActive;
+  Ref<CharacterController> controller;
+  Ref<CharacterMotor> Motor;
+  bool Sprint = false;
+  bool IsMine = false;
+  std::vector<BodyStatePreset> MovementPreset{BodyStatePreset{}};
+  float CurrentMoveSpeed = 0.9f;
+  float CurrentMoveSpeedMax = 1.5f;
+  float TurnSpeed = 5;
+  uint8_t MovementIndex = 0;
+  Vec3 MoveVelocity{0, 0, 0};
+  float PrimaryWeaponDistance = 1;
+  int32_t AttackType = 0;
+  uint8_t Damage = 2;
+  float DamageLength = 1;
+  uint8_t Penetrate = 1;
+  Vec3 DamageOffset{0, 1, 0};
+  std::vector<std::string> DamageSound;  // clip names
+  std::vector<std::string> SoundIdle;
+  float spdMovAtkMult = 1;
+  Vec3 positionSync{0, 0, 0};
+  float rotationYSync = 0;
+  Vec3 positionSyncTmp{0, 0, 0};
+  float rotationYSyncTmp = 0;
+  bool SynTransfrom = true;
+  float FarSendRate = 1;
+  float SendRate = 5;
+  bool isSeeAround = false;
+  float currentSendingRate = 5;
+  bool isServerControl = false;
+  Vec3 positionLastTrip{0, 0, 0};
+  Vec3 positionLate{0, 0, 0};
+  double timeTmpsending = 0;
+  double timeLastTrip = 0;
+  double latencyTime = 0;
+  Vec3 positionInterpolate{0, 0, 0};
+  Quat rotationInterpolate = morkel::Identity();
+  Vec3 previousPosition{0, 0, 0};
+
+ private:
+  // The heading: the Y Euler angle of the current rotation.
+  float Heading();
+  // The position sync steps of the frame.
+  void DetectUpdate();
+  void SendTransform();
+  void InterpolateRemote();
+  void UpdateVelocity();
+  void WeaponShot(Vec3 origin, Vec3 direction, int32_t itemid, uint8_t seed);
+  void OwnAttack(Vec3 origin);
+  void PlaceAt(Vec3 position);
+  void PlayRandomClip(const std::vector<std::string>& clips);
+};
+
+}  // namespace morkel
