@@ -1,7 +1,7 @@
 // character_living.cpp: hunger, thirst, starvation damage and the survival commands.
 #include "game/character/character_living.h"
 
-#include "game/combat/damage_manager.h"
+#include "game/character/character_system.h"
 
 #include <algorithm>
 
@@ -34,7 +34,7 @@ void CharacterLiving::VisitFields(FieldVisitor& v) {
 
 void CharacterLiving::Start() {
   Base::Start();
-  character = GetComponent<DamageManager>();
+  character = GetComponent<CharacterSystem>();
   InvokeRepeating("stomachUpdate", kFirstTick, kStomachPeriod);
   InvokeRepeating("hungryUpdate", kFirstTick, kHungryPeriod);
   InvokeRepeating("thirstilyUpdate", kFirstTick, kThirstPeriod);
@@ -60,12 +60,12 @@ void CharacterLiving::CmdEatUpdate(uint8_t num) { SetHungry(AddHeld(Hungry, num)
 void CharacterLiving::CmdDrinkUpdate(uint8_t num) { SetWater(AddHeld(Water, num)); }
 
 void CharacterLiving::CmdHealthUpdate(uint8_t num) {
-  if (DamageManager* target = character.Get()) target->SetHP(AddHeld(target->HP, num));
+  if (CharacterSystem* target = character.Get()) target->SetHP(AddHeld(target->HP, num));
 }
 
 void CharacterLiving::stomachUpdate() {
   if (!IsServer()) return;
-  DamageManager* target = character.Get();
+  CharacterSystem* target = character.Get();
   if (!target || !target->IsAlive) return;
   if (Water == 0) target->ApplyDamage(kThirstDamage, Vector3::up, target->NetID, 0);
   if (Hungry == 0) target->ApplyDamage(kHungerDamage, Vector3::up, target->NetID, 0);

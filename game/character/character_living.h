@@ -14,7 +14,7 @@
 
 namespace morkel {
 
-class DamageManager;
+class CharacterSystem;
 
 class CharacterLiving : public NetworkBehaviour {
   MORKEL_COMPONENT(CharacterLiving, NetworkBehaviour)
@@ -58,8 +58,8 @@ class CharacterLiving : public NetworkBehaviour {
   uint8_t HungryMax = 100;
   uint8_t Water = 100;
   uint8_t WaterMax = 100;
-  // The character's damage manager on the same object (its CharacterSystem), found at start.
-  Ref<DamageManager> character;
+  // The character on the same object, found at start; its health is read and changed.
+  Ref<CharacterSystem> character;
 };
 
 }  // namespace morkel

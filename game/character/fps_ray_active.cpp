@@ -1,7 +1,7 @@
 // fps_ray_active.cpp: shots, blows, looking and interaction rays of a character.
 #include "game/character/fps_ray_active.h"
 
-#include "game/combat/damage_manager.h"
+#include "game/character/character_system.h"
 #include "game/character/shot_random.h"
 #include "runtime/physics/physics.h"
 
@@ -156,8 +156,7 @@ bool FPSRayActive::OverlapTest(Vec3 origin, Vec3 forward, uint8_t damage, float 
 }
 
 void FPSRayActive::SendAlongRay(const char* message, Vec3 origin, Vec3 direction) {
-  // The character is the damage manager of this object; receivers take it as their CharacterSystem.
-  Component* character = GetComponent<DamageManager>();
+  Component* character = GetComponent<CharacterSystem>();
   for (const RaycastHit& hit : Physics::RaycastAll(origin, direction, kInteractDistance)) {
     Collider* collider = hit.collider.Get();
     if (!collider) continue;

@@ -2,7 +2,7 @@
 // melee cone, and the looking and interaction rays.
 #include "game/character/fps_ray_active.h"
 
-#include "game/combat/damage_manager.h"
+#include "game/character/character_system.h"
 #include "runtime/core/core.h"
 #include "runtime/physics/physics.h"
 
@@ -201,7 +201,7 @@ TEST(FPSRayActive, OverlapHitsEveryColliderInTheConeAndTheTestSendsNothing) {
 
 TEST(FPSRayActive, LookingAndInteractionReachBehindWallsWithinThreeUnits) {
   RayWorld world("t");
-  DamageManager& character = world.ray->GetGameObject().AddComponent<DamageManager>();
+  CharacterSystem& character = world.ray->GetGameObject().AddComponent<CharacterSystem>();
   world.Target("wall", {0, 0, 1}, "scene");
   GameObject& item = world.Target("item", {0, 0, 2.2f});
   world.Target("beyond", {0, 0, 4});
