@@ -4,6 +4,7 @@
 #include "game/core/game_manager.h"
 #include "game/core/morkel.h"
 #include "game/items/item_manager.h"
+#include "game/network/game_network.h"
 
 #include <cstdio>
 
@@ -31,7 +32,8 @@ Runtime& CharacterSession::Machine(const std::string& name) {
   Network::Of(machine).SetTransportFactory(network_.Factory());
   EXPECT_TRUE(machine.LoadSceneNow("field"));
   Morkel::Slots().itemManager = machine.FindObjectOfType<ItemManager>();
-  auto& manager = machine.CreateGameObject("Network").AddComponent<NetworkManager>();
+  auto& manager = machine.CreateGameObject("Network").AddComponent<GameNetwork>();
+  Morkel::Slots().gameNetwork = &manager;
   manager.NetworkPort = 0;
   manager.PlayerPrefab = machine.Templates().Get("character/Walker");
   manager.SpawnPrefabs = {machine.Templates().Get("character/Post")};
