@@ -356,11 +356,13 @@ TEST(CharacterMotor, RidesAMovingPlatformAndTakesItsVelocityOnAJump) {
   struct Case {
     const char* name;
     MovementTransferOnJump transfer;
-    float inherited;  // horizontal speed along x right after the jump
+    float inherited;             // horizontal speed along x right after the jump
+    std::optional<float> drift;  // how far along x the next ten steps in the air carry it
   };
-  for (const Case& c : {Case{"initial transfer", MovementTransferOnJump::InitTransfer, 2},
-                        Case{"permanent transfer", MovementTransferOnJump::PermaTransfer, 2},
-                        Case{"no transfer", MovementTransferOnJump::None, 0}}) {
+  for (const Case& c : {Case{"initial transfer", MovementTransferOnJump::InitTransfer, 2, std::nullopt},
+                        Case{"permanent transfer", MovementTransferOnJump::PermaTransfer, 2, std::nullopt},
+                        Case{"no transfer", MovementTransferOnJump::None, 0, 0.0f},
+                        Case{"locked", MovementTransferOnJump::PermaLocked, 0, 2 * 10 * kStep}}) {
     SCOPED_TRACE(c.name);
     MotorScene scene;
     GameObject& platform = scene.Box("Platform", {0, -0.5f, 0}, {6, 1, 6});
@@ -379,9 +381,46 @@ TEST(CharacterMotor, RidesAMovingPlatformAndTakesItsVelocityOnAJump) {
 
     motor.inputJump = true;
     scene.Steps(1);
+    motor.inputJump = false;
     EXPECT_TRUE(motor.IsJumping());
     EXPECT_NEAR(motor.movement.velocity.x, c.inherited, 1e-3f);
     EXPECT_NEAR(motor.movement.frameVelocity.x, c.inherited, 1e-3f);
+    if (c.drift) {
+      float before = scene.Position().x;
+      scene.Steps(10);
+      EXPECT_FALSE(motor.grounded);
+      EXPECT_NEAR(scene.Position().x - before, *c.drift, 0.01f);
+    }
+  }
+}
+
+TEST(CharacterMotor, LandingOnANewPlatformMakesTheVelocityRelativeToItAfterTwoPhysicsSteps) {
+  struct Case {
+    const char* name;
+    MovementTransferOnJump transfer;
+    bool corrected;
+  };
+  for (const Case& c : {Case{"initial transfer", MovementTransferOnJump::InitTransfer, true},
+                        Case{"no transfer", MovementTransferOnJump::None, false}}) {
+    SCOPED_TRACE(c.name);
+    MotorScene scene;
+    GameObject& platform = scene.Box("Platform", {0, -0.5f, 0}, {30, 1, 30});
+    platform.AddComponent<MotorPlatformMover>().velocity = {2, 0, 0};
+    CharacterMotor& motor = scene.Character({0, 1, 0});
+    motor.grounded = false;
+    motor.movingPlatform.movementTransfer = c.transfer;
+    ASSERT_TRUE(scene.StepsUntilGrounded(50));
+    EXPECT_EQ(motor.movingPlatform.activePlatform.Get(), &platform);
+    std::optional<int> correctedAt;
+    for (int frame = 0; frame <= 5; ++frame) {
+      if (frame > 0) scene.Steps(1);
+      if (!correctedAt && motor.movement.velocity.x < -1) correctedAt = frame;
+    }
+    EXPECT_EQ(correctedAt.has_value(), c.corrected);
+    // Not at once: the platform's velocity is measured over two physics steps first.
+    if (correctedAt) {
+      EXPECT_GE(*correctedAt, 2);
+    }
   }
 }
 
