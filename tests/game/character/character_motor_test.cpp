@@ -124,14 +124,17 @@ TEST(CharacterMotor, SpeedsUpFromRestByHalfTheDifferenceThenTheAcceleration) {
   struct Case {
     const char* name;
     bool airborne;
+    bool useFixedUpdate;
     float afterFirst;
     float afterFifth;
   };
   // Ground: 2.5 at once + 30 x 0.02, then 0.6 a step up to 5. Air: 2.5 + 20 x 0.02, then 0.4 a step.
-  for (const Case& c : {Case{"ground", false, 3.1f, 5.0f}, Case{"air", true, 2.9f, 4.5f}}) {
+  for (const Case& c : {Case{"ground", false, true, 3.1f, 5.0f}, Case{"air", true, true, 2.9f, 4.5f},
+                        Case{"ground, stepped once a frame", false, false, 3.1f, 5.0f}}) {
     SCOPED_TRACE(c.name);
     MotorScene scene;
     CharacterMotor& motor = c.airborne ? scene.Character({0, 50, 0}) : scene.Standing();
+    motor.useFixedUpdate = c.useFixedUpdate;
     motor.grounded = !c.airborne;
     motor.inputMoveDirection = Vector3::forward;
     scene.Steps(1);
@@ -141,6 +144,36 @@ TEST(CharacterMotor, SpeedsUpFromRestByHalfTheDifferenceThenTheAcceleration) {
     EXPECT_NEAR(motor.movement.velocity.z, c.afterFifth, 0.01f);
     EXPECT_EQ(motor.grounded, !c.airborne);
   }
+}
+
+TEST(CharacterMotor, WalksUphillSlowerByTheSlopeCurve) {
+  MotorScene scene;
+  scene.Floor();
+  scene.Ramp(30);
+  CharacterMotor& motor = scene.Character({-3, 0.1f, 0});
+  scene.Steps(10);
+  motor.inputMoveDirection = Vector3::right;
+  scene.Steps(150);
+  ASSERT_GT(scene.Position().x, 3);  // well up the ramp
+  EXPECT_TRUE(motor.grounded);
+  EXPECT_FALSE(motor.TooSteep());
+  // Along a 30 degree rise the curve gives 1 - 30 / 90 of the full speed.
+  EXPECT_NEAR(Magnitude(motor.movement.velocity), 5 * 2.0f / 3, 0.1f);
+}
+
+TEST(CharacterMotor, WithoutControlTheInputIsClearedAndJumpingDisarmed) {
+  MotorScene scene;
+  CharacterMotor& motor = scene.Standing();
+  Vec3 start = scene.Position();
+  motor.SetControllable(false);
+  motor.inputMoveDirection = Vector3::forward;
+  motor.inputJump = true;
+  scene.Steps(10);
+  EXPECT_EQ(motor.inputMoveDirection, Vector3::zero);
+  EXPECT_FALSE(motor.IsJumping());
+  EXPECT_TRUE(motor.grounded);
+  EXPECT_NEAR(Distance(scene.Position(), start), 0, 1e-3f);
+  EXPECT_TRUE(scene.Events().empty());
 }
 
 TEST(CharacterMotor, SpeedEllipseGivesEachAxisItsSpeedAndBoostsForwardCubed) {
