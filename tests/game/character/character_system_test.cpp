@@ -196,6 +196,50 @@ TEST_F(CharacterSystemTest, AHostsShotReachesEveryMachineOnceAndAForgedIdentityI
   EXPECT_EQ(post.last.Team, 3);
 }
 
+TEST_F(CharacterSystemTest, ADedicatedHostRunsAClientsShotOnce) {
+  Runtime& host = StartHost(true);
+  Runtime& client = Join(host, "client");
+  CharacterSystem& clientPlayer = Player(host, client, 2);
+  HitCounter& post = SpawnPost(host, Vec3(0, 1, 5));
+  Step(3);
+  CharacterSystem& own = Copy(client, clientPlayer);
+  On(client, [&] { own.DoDamage(Vec3(0, 1, 0), Vector3::forward, 1, 0, 0, 10, 20, 1, 2, 0); });
+  Step(3);
+  EXPECT_EQ(post.hits, 1);
+  EXPECT_EQ(CopyOf<HitCounter>(client, IdOf(post))->hits, 1);
+}
+
+TEST_F(CharacterSystemTest, ACharacterOfNoPlayerSendsItsPoseOnceASecondUntilAPlayerIsNear) {
+  Runtime& host = StartHost();
+  Runtime& client = Join(host, "client");
+  CharacterSystem* npc = nullptr;
+  On(host, [&] {
+    GameObject& object = host.Instantiate(*host.Templates().Get("character/Walker"));
+    EXPECT_TRUE(Net(host).Spawn(object));
+    npc = object.GetComponent<CharacterSystem>();
+  });
+  Step(3);
+  CharacterSystem& seen = Copy(client, *npc);
+  auto updatesIn = [&](double seconds) {
+    int updates = 0;
+    Vec3 last = seen.positionSync;
+    for (int frame = 0; frame < static_cast<int>(seconds / kFrame + 0.5); ++frame) {
+      On(host, [&] { npc->GetTransform().SetPosition(npc->GetTransform().Position() + Vec3(0.01f, 0, 0)); });
+      Step();
+      if (seen.positionSync != last) ++updates;
+      last = seen.positionSync;
+    }
+    return updates;
+  };
+  int far = updatesIn(4);
+  EXPECT_GE(far, 3);
+  EXPECT_LE(far, 5);
+  On(host, [&] { npc->isSeeAround = true; });
+  int near = updatesIn(4);
+  EXPECT_GE(near, 18);
+  EXPECT_LE(near, 21);
+}
+
 TEST_F(CharacterSystemTest, AShotWithAnOutOfBoundsValueIsDropped) {
   Runtime& host = StartHost();
   Runtime& client = Join(host, "client");
@@ -207,6 +251,7 @@ TEST_F(CharacterSystemTest, AShotWithAnOutOfBoundsValueIsDropped) {
   On(client, [&] { own.DoDamage(Vec3(0, 1, 0), Vec3(0, 0, NAN), 1, 0, 0, 10, 20, 1, 2, 0); });
   Step(3);
   EXPECT_EQ(post.hits, 0);
+  EXPECT_EQ(host.GetLog().Count("Dropped a message from"), 2u) << "both count against the peer";
 }
 
 TEST_F(CharacterSystemTest, PlacingAtSpawnResetsTheInterpolationEverywhere) {
