@@ -70,5 +70,24 @@ TEST_F(CharacterPickupTest, WithNoRoomTheUnitsAreLost) {
   EXPECT_TRUE(own.inventory->Items.empty());
 }
 
+TEST_F(CharacterPickupTest, ADirectInteractionNamesTheObjectByItsNetworkId) {
+  Runtime& host = StartHost();
+  Runtime& client = Join(host, "client");
+  CharacterSystem& own = OwnCharacter(host, client);
+  uint32_t apple = IdOf(*SpawnApple(host, 4).GetComponent<ItemData>());
+  Step(3);
+  On(client, [&] {
+    GameObject* copy = Net(client).FindObject(apple);
+    ASSERT_NE(copy, nullptr);
+    copy->GetTransform().SetPosition(Vec3(50, 0, 50));  // out of reach of any ray: the id is enough
+    own.Interactive(copy);
+    own.Interactive(static_cast<GameObject*>(nullptr));
+  });
+  Step(6);
+  EXPECT_TRUE(Gone(host, apple));
+  ASSERT_EQ(own.inventory->Items.size(), 1u);
+  EXPECT_EQ(own.inventory->Items.front().Num, 4);
+}
+
 }  // namespace
 }  // namespace morkel::test
