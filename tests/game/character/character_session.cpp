@@ -36,7 +36,7 @@ Runtime& CharacterSession::Machine(const std::string& name) {
   Morkel::Slots().gameNetwork = &manager;
   manager.NetworkPort = 0;
   manager.PlayerPrefab = machine.Templates().Get("character/Walker");
-  manager.SpawnPrefabs = {machine.Templates().Get("character/Post")};
+  manager.SpawnPrefabs = {machine.Templates().Get("character/Post"), machine.Templates().Get("character/Brute")};
   return machine;
 }
 

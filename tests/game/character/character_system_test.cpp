@@ -9,6 +9,19 @@
 #include <cmath>
 
 namespace morkel::test {
+
+// Writes its animation hooks to its machine's log.
+class AnimatedCharacter : public CharacterSystem {
+  MORKEL_COMPONENT(AnimatedCharacter, CharacterSystem)
+ public:
+  void PlayAttackAnimation(bool attacking, int32_t attacktype) override {
+    LogInfo("attack " + std::to_string(attacking) + " " + std::to_string(attacktype));
+  }
+  void PlayMoveAnimation(float magnitude) override { lastMagnitude = magnitude; }
+  float lastMagnitude = -1;
+};
+MORKEL_REGISTER_COMPONENT(AnimatedCharacter);
+
 namespace {
 
 class CharacterSystemTest : public CharacterSession {
@@ -238,6 +251,33 @@ TEST_F(CharacterSystemTest, ACharacterOfNoPlayerSendsItsPoseOnceASecondUntilAPla
   int near = updatesIn(4);
   EXPECT_GE(near, 18);
   EXPECT_LE(near, 21);
+}
+
+TEST_F(CharacterSystemTest, AnAttackAnimationPlaysOnceOnEveryMachineAndMovementDrivesTheAnimation) {
+  Runtime& host = StartHost();
+  Runtime& client = Join(host, "client");
+  AnimatedCharacter* brute = nullptr;
+  On(host, [&] {
+    GameObject& object = host.Instantiate(*host.Templates().Get("character/Brute"));
+    EXPECT_TRUE(Net(host).Spawn(object));
+    brute = object.GetComponent<AnimatedCharacter>();
+  });
+  Step(3);
+  On(host, [&] { brute->AttackAnimation(3); });
+  On(host, [&] { brute->AttackTo(Vector3::forward, 4); });
+  Step(3);
+  EXPECT_EQ(host.GetLog().Count("attack 1 3"), 1u);
+  EXPECT_EQ(client.GetLog().Count("attack 1 3"), 1u);
+  EXPECT_EQ(host.GetLog().Count("attack 1 4"), 1u) << "attacking towards a direction plays on the server only";
+  EXPECT_EQ(client.GetLog().Count("attack 1 4"), 0u);
+  EXPECT_EQ(brute->AttackType, 3);
+
+  for (int frame = 0; frame < 50; ++frame) {  // 1 unit a second, moved by hand: no motor
+    On(host, [&] { brute->GetTransform().SetPosition(brute->GetTransform().Position() + Vec3(0.02f, 0, 0)); });
+    Step();
+  }
+  EXPECT_NEAR(brute->lastMagnitude, 1, 0.01f);
+  EXPECT_NEAR(brute->MoveVelocity.x, 1, 0.01f);
 }
 
 TEST_F(CharacterSystemTest, AShotWithAnOutOfBoundsValueIsDropped) {
