@@ -1,9 +1,11 @@
 // game_network.cpp: hosting, joining, the match list and the server's spawn helpers.
 #include "game/network/game_network.h"
 
+#include "game/character/character_system.h"
 #include "game/core/morkel.h"
 #include "game/items/item_data.h"
 #include "game/network/network_sync_object.h"
+#include "game/network/player_manager.h"
 #include "game/network/popup.h"
 #include "runtime/math/number_text.h"
 
@@ -195,6 +197,25 @@ GameObject* GameNetwork::RequestSpawnItem(GameObject* gameobj, int numtag, int n
     return nullptr;
   }
   return &copy;
+}
+
+}  // namespace morkel
+
+namespace morkel {
+
+void GameNetwork::RequestSpawnPlayer(Vec3 position, int32_t connectid, const std::string& userid,
+                                     const std::string& usename, int32_t characterindex, const std::string& characterkey,
+                                     uint8_t team, int32_t spawnpoint, NetworkConnection& conn) {
+  PlayerManager* players = Morkel::playerManager();
+  CharacterSystem* character =
+      players ? players->InstantiatePlayer(connectid, userid, usename, characterkey, characterindex, team, spawnpoint)
+              : nullptr;
+  if (!character) return;
+  character->SetNetID(connectid);
+  character->CmdOnSpawned(position == Vector3::zero ? character->GetTransform().Position() : position);
+  GetNetwork().ReplacePlayerForConnection(conn, character->GetGameObject(), 0);
+  LogInfo("Spawn player " + std::to_string(connectid) + " info " + std::to_string(characterindex) + " key " +
+          characterkey);
 }
 
 }  // namespace morkel

@@ -44,6 +44,13 @@ class GameNetwork : public NetworkManager {
   void OnServerReady(NetworkConnection& connection) override;
   // A copy of `gameobj` at the pose, spawned on every client; nullptr when no server runs here.
   GameObject* RequestSpawnObject(GameObject* gameobj, Vec3 position, Quat rotation);
+  // Has the player manager create the player's character, gives it the connection's id, places it
+  // (a position of exactly (0, 0, 0) carries none of its own: the character stays at the spawn point
+  // the player manager chose) and makes it the connection's player object. Nothing happens (and
+  // nothing is logged) when no character could be made.
+  void RequestSpawnPlayer(Vec3 position, int32_t connectid, const std::string& userid, const std::string& usename,
+                          int32_t characterindex, const std::string& characterkey, uint8_t team, int32_t spawnpoint,
+                          NetworkConnection& conn);
   // As RequestSpawnObject, with the copy's item given `num` units tagged `numtag` (ItemData::SetupDrop)
   // before it is spawned, so the clients receive them with the spawn.
   GameObject* RequestSpawnItem(GameObject* gameobj, int numtag, int num, Vec3 position, Quat rotation);
