@@ -197,7 +197,10 @@ namespace {
 std::unique_ptr<Scene> ReadSceneNamed(Runtime& runtime, const std::string& name) {
   std::string file = runtime.ContentDir() + "/scenes/" + name + ".json";
   std::string text;
-  if (name.find("..") != std::string::npos || !ReadTextFile(file, text)) {
+  // Scene names can come from the server: they name files under scenes/ and nothing else.
+  bool plain = !name.empty() && name.find("..") == std::string::npos && name.find('/') == std::string::npos &&
+               name.find('\\') == std::string::npos;
+  if (!plain || !ReadTextFile(file, text)) {
     runtime.GetLog().Error("Scene '" + name + "' couldn't be loaded: no scene of that name");
     return nullptr;
   }

@@ -15,6 +15,11 @@ GameObject* TemplateStore::Get(std::string_view id) {
     runtime_.GetLog().Error("content: template \"" + std::string(id) + "\" extends itself");
     return nullptr;
   }
+  // Ids can come from other machines (spawn messages): they name files under templates/ and nothing else.
+  if (id.empty() || id.front() == '/' || id.find("..") != std::string_view::npos || id.find('\\') != std::string_view::npos) {
+    runtime_.GetLog().Error("content: \"" + std::string(id) + "\" is not a template id");
+    return nullptr;
+  }
   std::string file = runtime_.ContentDir() + "/templates/" + std::string(id) + ".json";
   std::string text;
   if (!ReadTextFile(file, text)) {

@@ -124,6 +124,11 @@ TEST_F(ContentTest, ErrorsNameTheFileThePathAndTheReasonAndTheRestLoads) {
   ASSERT_EQ(broken->Children().size(), 1u);
   EXPECT_EQ(broken->Children()[0]->Name(), "Fine");
   EXPECT_EQ(runtime.Templates().Get("items/Nowhere"), nullptr);
+  for (const char* outside : {"../scenes/Camp", "/etc/passwd", "items/../../content_test"}) {
+    EXPECT_EQ(runtime.Templates().Get(outside), nullptr) << outside;
+    EXPECT_TRUE(log.Contains(std::string("\"") + outside + "\" is not a template id"));
+  }
+  EXPECT_FALSE(runtime.LoadSceneNow("../templates/items/Axe"));
   EXPECT_FALSE(runtime.LoadSceneNow("Nowhere"));
   EXPECT_TRUE(log.Contains("Scene 'Nowhere' couldn't be loaded"));
 }
