@@ -6,6 +6,7 @@
 #include "game/combat/damage_package.h"
 #include "runtime/core/core.h"
 #include "runtime/net/net.h"
+#include "tests/support/machines.h"
 
 #include <gtest/gtest.h>
 
@@ -28,29 +29,16 @@ class HitCounter : public Component {
   DamagePackage last;
 };
 
-class CharacterSession : public ::testing::Test {
+class CharacterSession : public Machines {
  protected:
-  static constexpr double kFrame = 0.02;
-
-  // Prints every machine's log when the test failed.
-  void TearDown() override;
 
   // A machine with the empty field loaded and a session manager whose players are "character/Walker".
   Runtime& Machine(const std::string& name);
-  NetworkManager& Manager(Runtime& machine);
-  Network& Net(Runtime& machine) { return Network::Of(machine); }
   // A host on a free port, stepped until its own player exists (a dedicated host has none).
   Runtime& StartHost(bool dedicated = false);
   // A client of `host`, stepped until it has joined and holds every object.
   Runtime& Join(Runtime& host, const std::string& name);
 
-  void Step(int frames = 1);
-  void StepSeconds(double seconds) { Step(static_cast<int>(seconds / kFrame + 0.5)); }
-  template <class F>
-  void On(Runtime& machine, F&& action) {
-    RuntimeScope scope(machine);
-    action();
-  }
 
   // The component T on `machine` of the object spawned as `netId`, or nullptr.
   template <class T>
@@ -70,9 +58,6 @@ class CharacterSession : public ::testing::Test {
   // Gives `machine` a game manager whose local user is `userID` (what makes a character "mine").
   void SetLocalUser(Runtime& machine, const std::string& userID);
 
-  MemoryNetwork network_{11};
-  std::vector<std::unique_ptr<Runtime>> machines_;
-  std::vector<std::pair<Runtime*, int>> connectionIds_;
 };
 
 }  // namespace morkel::test

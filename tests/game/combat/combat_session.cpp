@@ -4,8 +4,6 @@
 #include "runtime/physics/physics.h"
 #include "runtime/render/render.h"
 
-#include <cstdio>
-
 namespace morkel::test {
 
 MORKEL_REGISTER_COMPONENT(RecordingDamage);
@@ -36,24 +34,9 @@ void RecordingDamage::OnDestroyed() {
   DamageManager::OnDestroyed();
 }
 
-void CombatSession::TearDown() {
-  if (!HasFailure()) return;
-  for (const auto& machine : machines_) {
-    std::printf("---- log of %s\n", machine->Options().name.c_str());
-    for (const Log::Line& line : machine->GetLog().Captured()) std::printf("%s\n", line.text.c_str());
-  }
-}
-
 Runtime& CombatSession::Machine(const std::string& name) {
-  RuntimeOptions options{.name = name,
-                         .contentDir = std::string(MORKEL_TEST_FIXTURES) + "/fixtures/content",
-                         .randomSeed = 1,
-                         .captureLog = true,
-                         .echoLog = false};
-  machines_.push_back(std::make_unique<Runtime>(options));
-  Runtime& machine = *machines_.back();
+  Runtime& machine = AddMachine(name, std::string(MORKEL_TEST_FIXTURES) + "/fixtures/content");
   RuntimeScope scope(machine);
-  Network::Of(machine).SetTransportFactory(network_.Factory());
   EXPECT_TRUE(machine.LoadSceneNow("arena"));
   auto& manager = machine.CreateGameObject("Network").AddComponent<NetworkManager>();
   manager.NetworkPort = 0;
@@ -62,40 +45,9 @@ Runtime& CombatSession::Machine(const std::string& name) {
   return machine;
 }
 
-NetworkManager& CombatSession::Manager(Runtime& machine) {
-  RuntimeScope scope(machine);
-  auto* manager = machine.FindObjectOfType<NetworkManager>();
-  EXPECT_NE(manager, nullptr);
-  return *manager;
-}
+Runtime& CombatSession::StartHost(bool dedicated) { return StartHostOn(Machine("host"), dedicated); }
 
-Runtime& CombatSession::StartHost(bool dedicated) {
-  Runtime& host = Machine("host");
-  On(host, [&] {
-    NetworkManager& manager = Manager(host);
-    EXPECT_TRUE(dedicated ? manager.StartDedicatedHost() : manager.StartHost());
-  });
-  Step();
-  return host;
-}
-
-Runtime& CombatSession::Join(Runtime& host, const std::string& name) {
-  Runtime& client = Machine(name);
-  NetworkManager& manager = Manager(client);
-  manager.NetworkAddress = "127.0.0.1";
-  manager.NetworkPort = Net(host).ServerPort();
-  On(client, [&] { EXPECT_TRUE(manager.StartClient()); });
-  Step(4);
-  std::vector<NetworkConnection*> connections = Net(host).Connections();
-  EXPECT_FALSE(connections.empty());
-  if (!connections.empty()) connectionIds_.emplace_back(&client, connections.back()->ConnectionId());
-  return client;
-}
-
-void CombatSession::Step(int frames) {
-  for (int frame = 0; frame < frames; ++frame)
-    for (const auto& machine : machines_) machine->Step(kFrame);
-}
+Runtime& CombatSession::Join(Runtime& host, const std::string& name) { return JoinOn(host, Machine(name), 4); }
 
 RecordingDamage* CombatSession::CopyOf(Runtime& machine, uint32_t netId) {
   GameObject* object = Net(machine).FindObject(netId);
@@ -103,10 +55,7 @@ RecordingDamage* CombatSession::CopyOf(Runtime& machine, uint32_t netId) {
 }
 
 RecordingDamage* CombatSession::PlayerOf(Runtime& host, Runtime& client) {
-  NetworkConnection* connection = nullptr;
-  if (&host == &client) connection = Net(host).LocalConnection();
-  for (const auto& [machine, id] : connectionIds_)
-    if (machine == &client) connection = Net(host).FindConnection(id);
+  NetworkConnection* connection = ConnectionOf(host, client);
   GameObject* player = connection ? connection->PlayerObject() : nullptr;
   return player ? player->GetComponent<RecordingDamage>() : nullptr;
 }

@@ -6,6 +6,7 @@
 #include "game/combat/damage_manager.h"
 #include "runtime/core/core.h"
 #include "runtime/net/net.h"
+#include "tests/support/machines.h"
 
 #include <gtest/gtest.h>
 
@@ -35,29 +36,18 @@ class RespawnCounter : public Component {
   int count = 0;
 };
 
-class CombatSession : public ::testing::Test {
+class CombatSession : public Machines {
  protected:
-  static constexpr double kFrame = 0.02;
+  CombatSession() : Machines(7) {}
 
-  // Prints every machine's log when the test failed.
-  void TearDown() override;
 
   // A machine with the empty arena loaded and a session manager whose players are "combat/Soldier".
   Runtime& Machine(const std::string& name);
-  NetworkManager& Manager(Runtime& machine);
-  Network& Net(Runtime& machine) { return Network::Of(machine); }
   // A host on a free port, stepped until its own player exists (a dedicated host has none).
   Runtime& StartHost(bool dedicated = false);
   // A client of `host`, stepped until it has joined and holds every object.
   Runtime& Join(Runtime& host, const std::string& name);
 
-  void Step(int frames = 1);
-  void StepSeconds(double seconds) { Step(static_cast<int>(seconds / kFrame + 0.5)); }
-  template <class F>
-  void On(Runtime& machine, F&& action) {
-    RuntimeScope scope(machine);
-    action();
-  }
 
   // A "combat/Target" spawned by `host` without an owner, given `setup` before it is spawned.
   template <class F>
@@ -84,9 +74,6 @@ class CombatSession : public ::testing::Test {
   static bool Shown(const DamageManager& damage);
   static bool Hidden(const DamageManager& damage);
 
-  MemoryNetwork network_{7};
-  std::vector<std::unique_ptr<Runtime>> machines_;
-  std::vector<std::pair<Runtime*, int>> connectionIds_;
 };
 
 }  // namespace morkel::test
