@@ -1,8 +1,6 @@
 // net_session.cpp: machines on one in-memory network for the network layer's tests.
 #include "tests/runtime/net/net_session.h"
 
-#include <cstdio>
-
 namespace morkel::test {
 
 void RawPeer::Send(std::initializer_list<Bytes> messages, uint8_t channel) {
@@ -46,24 +44,9 @@ Bytes CallMessage(uint8_t kind, uint32_t netId, uint32_t index, const std::strin
   return writer.Bytes();
 }
 
-void NetSession::TearDown() {
-  if (!HasFailure()) return;
-  for (const auto& machine : machines_) {
-    std::printf("---- log of %s\n", machine->Options().name.c_str());
-    for (const Log::Line& line : machine->GetLog().Captured()) std::printf("%s\n", line.text.c_str());
-  }
-}
-
 Runtime& NetSession::Machine(const std::string& name, const std::string& scene) {
-  RuntimeOptions options{.name = name,
-                         .contentDir = std::string(MORKEL_TEST_FIXTURES) + "/fixtures/content",
-                         .randomSeed = 1,
-                         .captureLog = true,
-                         .echoLog = false};
-  machines_.push_back(std::make_unique<Runtime>(options));
-  Runtime& machine = *machines_.back();
+  Runtime& machine = AddMachine(name, std::string(MORKEL_TEST_FIXTURES) + "/fixtures/content");
   RuntimeScope scope(machine);
-  Network::Of(machine).SetTransportFactory(network_.Factory());
   EXPECT_TRUE(machine.LoadSceneNow(scene));
   auto& manager = machine.CreateGameObject("Network").AddComponent<TestManager>();
   manager.NetworkPort = 0;
@@ -79,40 +62,9 @@ TestManager& NetSession::Manager(Runtime& machine) {
   return *manager;
 }
 
-Runtime& NetSession::StartHost(const std::string& name, bool dedicated) {
-  Runtime& host = Machine(name);
-  On(host, [&] {
-    TestManager& manager = Manager(host);
-    EXPECT_TRUE(dedicated ? manager.StartDedicatedHost() : manager.StartHost());
-  });
-  Step();
-  return host;
-}
+Runtime& NetSession::StartHost(const std::string& name, bool dedicated) { return StartHostOn(Machine(name), dedicated); }
 
-Runtime& NetSession::Join(Runtime& host, const std::string& name) {
-  Runtime& client = Machine(name);
-  TestManager& manager = Manager(client);
-  manager.NetworkAddress = "127.0.0.1";
-  manager.NetworkPort = Net(host).ServerPort();
-  On(client, [&] { EXPECT_TRUE(manager.StartClient()); });
-  Step(3);
-  std::vector<NetworkConnection*> connections = Net(host).Connections();
-  EXPECT_FALSE(connections.empty());
-  if (!connections.empty()) connectionIds_.emplace_back(&client, connections.back()->ConnectionId());
-  return client;
-}
-
-void NetSession::Step(int frames) {
-  for (int frame = 0; frame < frames; ++frame)
-    for (const auto& machine : machines_) machine->Step(kFrame);
-}
-
-NetworkConnection* NetSession::ConnectionOf(Runtime& host, Runtime& client) {
-  if (&host == &client) return Net(host).LocalConnection();
-  for (const auto& [machine, id] : connectionIds_)
-    if (machine == &client) return Net(host).FindConnection(id);
-  return nullptr;
-}
+Runtime& NetSession::Join(Runtime& host, const std::string& name) { return JoinOn(host, Machine(name), 3); }
 
 GameObject* NetSession::PlayerOf(Runtime& host, Runtime& client) {
   NetworkConnection* connection = ConnectionOf(host, client);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tests/runtime/net/net_test_classes.h"
+#include "tests/support/machines.h"
 
 #include <gtest/gtest.h>
 
@@ -44,31 +45,18 @@ class RawPeer {
 Bytes CallMessage(uint8_t kind, uint32_t netId, uint32_t index, const std::string& name,
                   const std::function<void(NetWriter&)>& arguments = {});
 
-class NetSession : public ::testing::Test {
+class NetSession : public Machines {
  protected:
-  static constexpr double kFrame = 0.02;
-
-  // Prints every machine's log when the test failed.
-  void TearDown() override;
+  NetSession() : Machines(11) {}
 
   // A machine with `scene` loaded and a session manager on a persistent object.
   Runtime& Machine(const std::string& name, const std::string& scene = "arena");
   TestManager& Manager(Runtime& machine);
-  Network& Net(Runtime& machine) { return Network::Of(machine); }
 
   // A host listening on a free port, stepped until its own player exists.
   Runtime& StartHost(const std::string& name = "host", bool dedicated = false);
   // A client of `host`, stepped until it has joined.
   Runtime& Join(Runtime& host, const std::string& name);
-
-  // Every machine, in creation order, `frames` times.
-  void Step(int frames = 1);
-  // Runs `action` with `machine` as the current runtime (for calls made between frames).
-  template <class F>
-  void On(Runtime& machine, F&& action) {
-    RuntimeScope scope(machine);
-    action();
-  }
 
   // The copy on `machine` of the object spawned as `netId`, or nullptr.
   GameObject* Copy(Runtime& machine, uint32_t netId) { return Net(machine).FindObject(netId); }
@@ -91,12 +79,6 @@ class NetSession : public ::testing::Test {
   GameObject& SpawnOn(Runtime& host, const std::string& id) {
     return SpawnOn(host, id, [](GameObject&) {});
   }
-  // The connection on `host` of `client`'s machine.
-  NetworkConnection* ConnectionOf(Runtime& host, Runtime& client);
-
-  MemoryNetwork network_{11};
-  std::vector<std::unique_ptr<Runtime>> machines_;
-  std::vector<std::pair<Runtime*, int>> connectionIds_;
 };
 
 }  // namespace morkel::test
