@@ -2,6 +2,7 @@
 // players-in-the-world work); for now its save switch and the reset that restores it.
 #pragma once
 
+#include "game/character/character_system.h"
 #include "runtime/core/core.h"
 
 #include <string>
@@ -24,6 +25,7 @@ class PlayerManager : public Component {
                                              const std::string& characterkey, int32_t characterindex, uint8_t team,
                                              int32_t spawnpoint);
 
+  Ref<CharacterSystem> PlayingCharacter;  // the local player's character, none until found
   bool SavePlayer = true;
 
  private:
