@@ -207,9 +207,10 @@ void GameNetwork::RequestSpawnPlayer(Vec3 position, int32_t connectid, const std
                                      const std::string& usename, int32_t characterindex, const std::string& characterkey,
                                      uint8_t team, int32_t spawnpoint, NetworkConnection& conn) {
   PlayerManager* players = Morkel::playerManager();
-  CharacterSystem* character =
+  GameObject* object =
       players ? players->InstantiatePlayer(connectid, userid, usename, characterkey, characterindex, team, spawnpoint)
               : nullptr;
+  CharacterSystem* character = object ? object->GetComponent<CharacterSystem>() : nullptr;
   if (!character) return;
   character->SetNetID(connectid);
   character->CmdOnSpawned(position == Vector3::zero ? character->GetTransform().Position() : position);

@@ -13,12 +13,12 @@ constexpr const char* kHero = R"({"name": "Hero", "components": [
 class SpawningPlayerManager : public PlayerManager {
   MORKEL_COMPONENT(SpawningPlayerManager, PlayerManager)
  public:
-  CharacterSystem* InstantiatePlayer(int32_t, const std::string& userid, const std::string&, const std::string&,
-                                     int32_t, uint8_t, int32_t) override {
+  GameObject* InstantiatePlayer(int32_t, const std::string& userid, const std::string&, const std::string&,
+                                int32_t, uint8_t, int32_t) override {
     GameObject& copy = Instantiate(*Runtime::Current().Templates().Get("test/Hero"), Vec3(5, 0, 5), Identity());
     auto* character = copy.GetComponent<CharacterSystem>();
     character->SetUserID(userid);
-    return character;
+    return &copy;
   }
 };
 MORKEL_REGISTER_COMPONENT(SpawningPlayerManager);
