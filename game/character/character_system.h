@@ -147,6 +147,8 @@ class CharacterSystem : public DamageManager {
   void SetPositionSync(Vec3 position) { SetSyncVar(&CharacterSystem::positionSync, position); }
   void SetRotationYSync(float rotationY) { SetSyncVar(&CharacterSystem::rotationYSync, rotationY); }
 
+  void PlaceAfterRespawn(Vec3 position) override { PlaceAt(position); }
+
   // ---- lifecycle ----
   void Awake() override;   // takes the pose as the synchronized one, finds the collaborators
   void Update() override;  // the per-frame step, then the damage manager's health clamp

@@ -2,6 +2,9 @@
 // respawn on every machine.
 #include "game/combat/damage_manager.h"
 
+#include "game/core/morkel.h"
+#include "game/network/player_manager.h"
+#include "game/network/spectre_camera.h"
 #include "runtime/audio/audio.h"
 #include "runtime/core/core.h"
 #include "runtime/physics/physics.h"
@@ -81,7 +84,13 @@ void DamageManager::PlayPainSound() {
 
 // ---------------- respawn ----------------
 
-void DamageManager::ReSpawn(uint8_t team, int32_t spawner) { CallCommand(&DamageManager::CmdRespawn, team, spawner); }
+void DamageManager::ReSpawn(uint8_t team, int32_t spawner) {
+  if (!IsAlive) {
+    if (respawnRequested_) return;
+    respawnRequested_ = true;
+  }
+  CallCommand(&DamageManager::CmdRespawn, team, spawner);
+}
 
 void DamageManager::ReSpawn(int32_t spawner) { ReSpawn(Team, spawner); }
 
@@ -91,11 +100,14 @@ void DamageManager::CmdRespawn(uint8_t team, int32_t spawner) {
   CallRpc(&DamageManager::RpcRespawn, team, spawner);
 }
 
-void DamageManager::RpcRespawn(uint8_t team, int32_t /*spawner*/) {
+void DamageManager::RpcRespawn(uint8_t team, int32_t spawner) {
   SetHP(HPmax);
   SetTeam(team);
-  // The local player moves to a spawn point of the group here, once the player manager has spawn points.
-  if (IsLocalPlayer()) LogInfo("RPC respawn");
+  respawnRequested_ = false;
+  if (IsLocalPlayer()) {
+    if (PlayerManager* players = Morkel::playerManager()) PlaceAfterRespawn(players->FindASpawnPoint(spawner));
+    LogInfo("RPC respawn");
+  }
   OnRespawn();
   GetGameObject().SendMessage("Respawn");
 }
@@ -139,7 +151,10 @@ void DamageManager::OnHPChanged(uint8_t hp) {
   SetHP(hp);
 }
 
+void DamageManager::PlaceAfterRespawn(Vec3 position) { GetTransform().SetPosition(position); }
+
 void DamageManager::SetEnable(bool enable) {
+  if (enable) respawnRequested_ = false;
   IsAlive = enable;
   GameObject& object = GetGameObject();
   for (const auto& child : object.Children()) child->SetActive(enable);
@@ -173,7 +188,9 @@ void DamageManager::CopyTransformsRecurse(Transform& src, GameObject& dst) {
   }
 }
 
-void DamageManager::LookAfterDead(GameObject&) {}
+void DamageManager::LookAfterDead(GameObject& deadBody) {
+  if (SpectreCamera* spectre = FindObjectOfType<SpectreCamera>()) spectre->LookingAtObject(&deadBody);
+}
 
 // ---------------- lifecycle ----------------
 

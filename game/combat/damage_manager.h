@@ -10,8 +10,9 @@
 //   CmdOnDead (server, issued by the server itself) -> RpcODead on every client: OnThisThingDead,
 //   OnKilled, destruction after 5 seconds when DestroyOnDead. Pure clients run OnHPChanged when the
 //   health update arrives, which always comes before the RPC.
-//   ReSpawn (owning client) -> CmdRespawn (server): HP := HPmax, Team := team, RpcRespawn everywhere:
-//   local refill, "RPC respawn" on the local player's machine, OnRespawn, the message "Respawn".
+//   ReSpawn (owning client, once per death) -> CmdRespawn (server): HP := HPmax, Team := team,
+//   RpcRespawn everywhere: local refill, the local player's object moves to a point of the spawn group
+//   and logs "RPC respawn", OnRespawn, the message "Respawn".
 //
 // Wire: state, in this order, with dirty bits 0-5: HP (packed, hook OnHPChanged), Team (packed),
 // NetID (int), UserID (string, owner only: other clients get ""), UserName (string), LastHitByID
@@ -52,8 +53,13 @@ class DamageManager : public NetworkBehaviour {
 
   // ---- respawn (called on the owning client) ----
   // `spawner` selects the spawn point group, -1 for any. The second form keeps the current Team.
+  // A dead object asks once: later calls send nothing until it has lived again.
   void ReSpawn(uint8_t team, int32_t spawner);
   void ReSpawn(int32_t spawner);
+  bool RespawnRequested() const { return respawnRequested_; }
+  // Where the local player's object goes when it respawns (the character moves its synchronized pose
+  // along); by default the transform moves.
+  virtual void PlaceAfterRespawn(Vec3 position);
 
   // ---- showing, health hook, dead body ----
   // Shows or hides the living object: IsAlive, every direct child, every renderer and collider below.
@@ -64,7 +70,7 @@ class DamageManager : public NetworkBehaviour {
   // Gives `dst` the world pose of `src` and pushes its rigid body along the last hit, then recurses
   // into the children of `dst` that have a same-named child in `src`.
   void CopyTransformsRecurse(Transform& src, GameObject& dst);
-  // Turns the spectator camera to the dead body; the game has no spectator camera yet.
+  // Turns the scene's spectator camera (when there is one) to the dead body.
   void LookAfterDead(GameObject& deadBody);
 
   // ---- hooks for subclasses ----
@@ -119,6 +125,7 @@ class DamageManager : public NetworkBehaviour {
   void PlayPainSound();
 
   bool declaringDeath_ = false;  // set while the server issues CmdOnDead itself
+  bool respawnRequested_ = false;  // this death's respawn has been asked for
 };
 
 }  // namespace morkel

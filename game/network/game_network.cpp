@@ -164,6 +164,15 @@ void GameNetwork::OnMatchJoined(bool success, const std::string& extendedInfo, c
   if (Popup* popup = FindObjectOfType<Popup>()) popup->Asking("Connecting failed", nullptr, [this] { Disconnect(); });
 }
 
+void GameNetwork::OnClientDisconnect(NetworkConnection& connection) {
+  std::string reason = GetNetwork().RefusalReason();
+  Base::OnClientDisconnect(connection);
+  if (reason.empty()) return;
+  LogWarning("Connecting failed: " + reason);
+  if (Popup* popup = FindObjectOfType<Popup>())
+    popup->Asking("Connecting failed: " + reason, nullptr, [this] { Disconnect(); });
+}
+
 void GameNetwork::OnServerReady(NetworkConnection& connection) {
   Network& network = GetNetwork();
   if (network.ServerActive()) {

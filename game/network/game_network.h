@@ -42,6 +42,8 @@ class GameNetwork : public NetworkManager {
 
   // ---- server ----
   void OnServerReady(NetworkConnection& connection) override;
+  // A server that turned this client away says why in the "Connecting failed" popup.
+  void OnClientDisconnect(NetworkConnection& connection) override;
   // A copy of `gameobj` at the pose, spawned on every client; nullptr when no server runs here.
   GameObject* RequestSpawnObject(GameObject* gameobj, Vec3 position, Quat rotation);
   // Has the player manager create the player's character, gives it the connection's id, places it

@@ -23,6 +23,7 @@ const Network::Handler Network::kHandlers[] = {
     {MsgKind::Rpc, false, "Rpc", false, &Network::HandleRpc},
     {MsgKind::TargetRpc, false, "TargetRpc", false, &Network::HandleTargetRpc},
     {MsgKind::Command, false, "Command", false, &Network::HandleCommandOnClient},
+    {MsgKind::Refused, false, "Refused", true, &Network::HandleRefused},
     {MsgKind::Ready, false, "Ready", false, &Network::HandleNotForClient},
     // arriving at the server
     {MsgKind::Ready, true, "Ready", true, &Network::HandleReady},
@@ -36,6 +37,7 @@ const Network::Handler Network::kHandlers[] = {
     {MsgKind::Destroy, true, "Destroy", false, &Network::HandleNotForServer},
     {MsgKind::Owner, true, "Owner", false, &Network::HandleNotForServer},
     {MsgKind::State, true, "State", false, &Network::HandleNotForServer},
+    {MsgKind::Refused, true, "Refused", false, &Network::HandleNotForServer},
 };
 
 std::string NetworkConnection::Describe() const {
@@ -180,6 +182,30 @@ void Network::Disconnect(NetworkConnection& connection) {
   if (!dispatching_) SweepClosing();
 }
 
+void Network::Refuse(NetworkConnection& connection, const std::string& reason) {
+  if (!Alive(&connection) || connection.closing_ || connection.refusedAt_ >= 0) return;
+  if (connection.local_) {
+    runtime_.GetLog().Error("Refuse: the host's own connection cannot be turned away (" + reason + ")");
+    return;
+  }
+  runtime_.GetLog().Warning("Refusing " + connection.Describe() + ": " + reason);
+  NetWriter message;
+  message.WritePacked(static_cast<uint32_t>(MsgKind::Refused));
+  message.WriteString(reason);
+  Send(connection, 0, message, NameHash("Refused"), "Refused");
+  connection.ready_ = false;
+  connection.refusedAt_ = runtime_.GetClock().time;
+}
+
+void Network::HandleRefused(NetworkConnection& from, NetReader& reader) {
+  std::string reason;
+  if (!reader.ReadString(reason) || !reader.AtEnd())
+    return Reject(from, "Refused", reader.Ok() ? "bytes after the message" : reader.Error());
+  refusalReason_ = reason.empty() ? "refused by the server" : reason;
+  runtime_.GetLog().Warning("Client: the server refused this connection: " + refusalReason_);
+  from.closing_ = true;
+}
+
 void Network::SweepClosing() {
   if (serverConnection_ && serverConnection_->closing_) {
     NetworkConnection& server = *serverConnection_;
@@ -263,6 +289,7 @@ void Network::HandleClientEvent(TransportEvent& event) {
 }
 
 void Network::Dispatch(NetworkConnection& from, bool serverSide, std::span<const uint8_t> packet) {
+  if (serverSide && from.refusedAt_ >= 0) return;  // turned away: nothing it says counts any more
   dispatching_ = true;
   NetReader packetReader(packet);
   while (!packetReader.AtEnd() && !from.closing_ && Alive(&from)) {
@@ -343,6 +370,9 @@ void Network::Flush() {
     for (const auto& connection : connections_)
       if (!connection->local_) flushConnection(*connection, *serverTransport_);
     serverTransport_->Flush(now);
+    for (const auto& connection : connections_)
+      if (connection->refusedAt_ >= 0 && now >= connection->refusedAt_ + kRefuseGrace) connection->closing_ = true;
+    SweepClosing();
   }
   if (clientTransport_ && serverConnection_) {
     flushConnection(*serverConnection_, *clientTransport_);

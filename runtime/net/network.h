@@ -93,6 +93,7 @@ class NetworkConnection {
   bool ready_ = false;
   bool readyPending_ = false;  // ready arrived while the server's scene was still loading
   bool closing_ = false;
+  double refusedAt_ = -1;  // when the server turned the connection away; -1: never
   Ref<GameObject> player_;
   std::set<uint32_t> owned_;
   std::array<Channel, kChannelCount> channels_;
@@ -146,6 +147,11 @@ class Network : public Facility {
   NetworkConnection* LocalConnection() const { return localConnection_; }
   // Disconnects a client; its objects are destroyed everywhere.
   void Disconnect(NetworkConnection& connection);
+  // Turns a client away with a reason it is told: its messages are ignored from now on, the reason
+  // goes out with this frame's flush, and the connection closes kRefuseGrace seconds later (the
+  // client closes it itself on receipt). The host's own connection cannot be refused (logged).
+  void Refuse(NetworkConnection& connection, const std::string& reason);
+  static constexpr double kRefuseGrace = 1.0;
 
   // Loads `sceneName` here and on every client; they ready again once it is loaded.
   void ServerChangeScene(const std::string& sceneName);
@@ -188,6 +194,9 @@ class Network : public Facility {
   bool ClientIsReady() const { return clientReady_; }
   // The connection to the server (the host's own connection on a host), or nullptr.
   NetworkConnection* ConnectionToServer() const;
+  // Why the server turned this client away ("" when it did not); kept after the client stops, cleared
+  // when the next client starts.
+  const std::string& RefusalReason() const { return refusalReason_; }
   // Tells the server that this client has loaded its scene.
   void ClientReady();
 
@@ -276,6 +285,7 @@ class Network : public Facility {
   void HandleRpc(NetworkConnection& from, NetReader& reader);
   void HandleTargetRpc(NetworkConnection& from, NetReader& reader);
   void HandleCommandOnClient(NetworkConnection& from, NetReader& reader);
+  void HandleRefused(NetworkConnection& from, NetReader& reader);
   void HandleNotForServer(NetworkConnection& from, NetReader& reader);
   void HandleNotForClient(NetworkConnection& from, NetReader& reader);
 
@@ -320,6 +330,7 @@ class Network : public Facility {
   int nextConnectionId_ = 1;
   uint32_t nextNetId_ = 1;
   std::string networkScene_;
+  std::string refusalReason_;
   bool serverSceneLoading_ = false;
 
   bool clientActive_ = false;

@@ -25,6 +25,7 @@ bool Network::StartClient(const std::string& address, uint16_t port) {
     CloseClientTransport();
     return false;
   }
+  refusalReason_.clear();
   serverConnection_ = std::make_unique<NetworkConnection>();
   serverConnection_->peer_ = *peer;
   serverConnection_->address_ = address + ":" + std::to_string(port);

@@ -20,6 +20,7 @@
 //    9    Command      client  netId, packed component index, name hash, parameters in order
 //   10    Rpc          server  as Command
 //   11    TargetRpc    server  as Command
+//   12    Refused      server  string reason (the server closes the connection a second later)
 //
 // A component's full state: each class level that has state, base first, writes its variables in
 // declaration order, then its own block. An update: each such level writes the component's whole
@@ -42,6 +43,7 @@ enum class Network::MsgKind : uint8_t {
   Command = 9,
   Rpc = 10,
   TargetRpc = 11,
+  Refused = 12,
 };
 
 struct Network::Handler {
