@@ -1,0 +1,303 @@
+// bot_runner.cpp: the bot's frame: waiting for the character, stepping through the script, turning
+// commands into keys and mouse movement, and keeping the numbers of the summary.
+#include "game/bot/bot_runner.h"
+
+#include "game/character/character_inventory.h"
+#include "game/character/character_living.h"
+#include "game/character/character_system.h"
+#include "game/core/morkel.h"
+#include "game/network/player_manager.h"
+#include "runtime/input/sdl_input.h"
+
+#if __has_include("game/character/fps_controller.h")
+#include "game/character/fps_controller.h"
+#define MORKEL_BOT_HAS_FPS_CONTROLLER 1
+#endif
+
+#include <algorithm>
+#include <cassert>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace morkel {
+
+namespace {
+
+using Kind = BotCommand::Kind;
+
+// Frame times summed from a fixed step fall a little short of the seconds they add up to.
+constexpr double kTimeTolerance = 1e-6;
+// A step longer than this between two frames is a teleport (a respawn, a placing), not a walk.
+constexpr double kTeleportStep = 5;
+// The look speed without an FPSController: degrees per unit of the look axes.
+constexpr float kDefaultSensitivity = 15;
+// The frame time assumed before a second frame has been seen.
+constexpr double kFirstFrameTime = 1.0 / 60.0;
+
+// Units of axis `name` per pixel of mouse movement.
+float AxisUnitsPerPixel(std::string_view name) {
+  for (const AxisBinding& binding : kAxisBindings)
+    if (binding.name == name) return binding.scale;
+  assert(false && "a mouse axis");
+  return 1;
+}
+
+// Degrees of yaw (x) and pitch (y) per unit of look axis for `character`.
+Vec2 LookSensitivity([[maybe_unused]] CharacterSystem* character) {
+#ifdef MORKEL_BOT_HAS_FPS_CONTROLLER
+  if (character)
+    if (FPSController* controller = character->GetComponent<FPSController>())
+      if (controller->sensitivityX > 0 && controller->sensitivityY > 0)
+        return Vec2(controller->sensitivityX, controller->sensitivityY);
+#endif
+  return Vec2(kDefaultSensitivity, kDefaultSensitivity);
+}
+
+bool IsPress(Kind kind) {
+  return kind == Kind::Jump || kind == Kind::Interact || kind == Kind::Crouch || kind == Kind::View ||
+         kind == Kind::Reload;
+}
+
+bool IsTimed(Kind kind) { return kind == Kind::Wait || kind == Kind::Walk || kind == Kind::Sprint || kind == Kind::Fire; }
+
+KeyCode PressKey(Kind kind) {
+  switch (kind) {
+    case Kind::Jump: return KeyCode::Space;
+    case Kind::Interact: return KeyCode::F;
+    case Kind::Crouch: return KeyCode::C;
+    case Kind::View: return KeyCode::V;
+    case Kind::Reload: return KeyCode::R;
+    default: assert(false && "a press command"); return KeyCode::None;
+  }
+}
+
+KeyCode WalkKey(BotCommand::Direction direction) {
+  switch (direction) {
+    case BotCommand::Direction::Forward: return KeyCode::W;
+    case BotCommand::Direction::Back: return KeyCode::S;
+    case BotCommand::Direction::Left: return KeyCode::A;
+    case BotCommand::Direction::Right: return KeyCode::D;
+  }
+  return KeyCode::W;
+}
+
+// Seconds for log lines: the shortest text that reads back ("0.5", "20.016666666666666").
+std::string SecondsText(double seconds) {
+  char buffer[64];
+  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, seconds);
+  assert(error == std::errc());
+  return std::string(buffer, end);
+}
+
+bool Holds(const std::vector<KeyCode>& keys, KeyCode key) { return std::find(keys.begin(), keys.end(), key) != keys.end(); }
+
+// Walking distance: over the ground, so jumps and slopes count only by what they cover.
+double GroundDistance(Vec3 a, Vec3 b) { return std::hypot(double{b.x} - a.x, double{b.z} - a.z); }
+
+// The runtime's input back-end while a bot plays; the bot itself is the runtime's facility.
+class BotInput : public InputBackend {
+ public:
+  explicit BotInput(Runtime& runtime) : runtime_(runtime) {}
+  void Poll(Input& input, double time) override {
+    if (BotRunner* bot = runtime_.FindService<BotRunner>()) bot->Poll(input, time);
+  }
+
+ private:
+  Runtime& runtime_;
+};
+
+}  // namespace
+
+BotRunner::BotRunner(Runtime& runtime) : runtime_(runtime) {}
+
+BotRunner::~BotRunner() {
+  if (shutdownHook_) runtime_.RemovePhaseHook(shutdownHook_);
+}
+
+void BotRunner::Run(BotScript script, BotOptions options, std::unique_ptr<InputBackend> inner) {
+  assert(!running_ && "a bot runs once");
+  running_ = true;
+  script_ = std::move(script);
+  options_ = options;
+  inner_ = std::move(inner);
+  runtime_.GetInput().SetBackend(std::make_unique<BotInput>(runtime_));
+  if (options_.printSummary)
+    shutdownHook_ = runtime_.AddPhaseHook(FramePhase::Shutdown, [this] {
+      const std::string text = FormatBotSummary(Summary());
+      std::fputs(text.c_str(), stdout);
+      std::fflush(stdout);
+    });
+}
+
+CharacterSystem* BotRunner::PlayingCharacter() {
+  PlayerManager* players = Morkel::playerManager();
+  return players ? players->PlayingCharacter.Get() : nullptr;
+}
+
+BotRunner::Snapshot BotRunner::Observe(CharacterSystem& character) {
+  Snapshot snapshot;
+  snapshot.position = character.GetTransform().Position();
+  snapshot.health = character.HP;
+  snapshot.healthMax = character.HPmax;
+  if (CharacterLiving* living = character.GetComponent<CharacterLiving>()) {
+    snapshot.hasNeeds = true;
+    snapshot.food = living->Hungry;
+    snapshot.foodMax = living->HungryMax;
+    snapshot.water = living->Water;
+    snapshot.waterMax = living->WaterMax;
+  }
+  CharacterInventory* inventory = character.inventory.Get();
+  if (!inventory) inventory = character.GetComponent<CharacterInventory>();
+  if (inventory)
+    for (const ItemCollector& slot : inventory->Items)
+      if (const ItemData* item = slot.Item.Get())
+        snapshot.items.push_back({item->ItemID.empty() ? item->ItemName : item->ItemID, item->ItemName, slot.Num});
+  return snapshot;
+}
+
+void BotRunner::Track(CharacterSystem* character) {
+  if (!character) return;
+  Snapshot now = Observe(*character);
+  if (tracked_ == character) {
+    const double step = GroundDistance(last_.position, now.position);
+    if (step <= kTeleportStep) distance_ += step;
+  }
+  tracked_ = character;
+  last_ = std::move(now);
+}
+
+BotSummary BotRunner::Summary() {
+  BotSummary summary;
+  if (!clockStarted_) return summary;
+  if (CharacterSystem* character = PlayingCharacter()) Track(character);
+  summary.hadCharacter = true;
+  summary.secondsPlayed = std::max(0.0, runtime_.GetClock().time - startTime_);
+  summary.position = last_.position;
+  summary.distanceWalked = distance_;
+  summary.health = last_.health;
+  summary.healthMax = last_.healthMax;
+  summary.hasNeeds = last_.hasNeeds;
+  summary.food = last_.food;
+  summary.foodMax = last_.foodMax;
+  summary.water = last_.water;
+  summary.waterMax = last_.waterMax;
+  summary.itemsPickedUp = ItemsGained(start_.items, last_.items);
+  return summary;
+}
+
+void BotRunner::Poll(Input& input, double time) {
+  if (inner_) inner_->Poll(input, time);
+  const double frameTime = polled_ ? time - lastPollTime_ : kFirstFrameTime;
+  if (!polled_) firstPollTime_ = time;
+  polled_ = true;
+  lastPollTime_ = time;
+
+  CharacterSystem* character = PlayingCharacter();
+  if (!clockStarted_) {
+    if (!character) {
+      if (options_.endAfterScript && !quitAsked_ && time - firstPollTime_ >= options_.characterWaitLimit) {
+        LogWarning("bot: no playing character after " + SecondsText(options_.characterWaitLimit) + " s; ending");
+        quitAsked_ = true;
+        runtime_.Quit();
+      }
+      return;
+    }
+    clockStarted_ = true;
+    startTime_ = time;
+    Track(character);
+    start_ = last_;
+    LogInfo("bot: the playing character is here; starting the script");
+  } else {
+    Track(character);
+  }
+
+  if (!scriptDone_) Advance(time);
+  HoldOnly(input, scriptDone_ ? std::vector<KeyCode>{} : Play(input, frameTime, character));
+
+  if (scriptDone_ && options_.endAfterScript && !quitAsked_ && time >= doneTime_ + options_.endDelay - kTimeTolerance) {
+    LogInfo("bot: ending the run");
+    quitAsked_ = true;
+    runtime_.Quit();
+  }
+}
+
+void BotRunner::Advance(double time) {
+  while (index_ < script_.commands.size()) {
+    const BotCommand& command = script_.commands[index_];
+    if (!commandBegun_) {
+      commandBegun_ = true;
+      commandStart_ = time;
+      pressed_ = false;
+      degreesLeft_ = std::abs(command.degrees);
+      LogInfo("bot: " + BotCommandText(command));
+      if (command.kind == Kind::End) break;
+    }
+    bool finished = false;
+    if (IsTimed(command.kind)) finished = time - commandStart_ >= command.seconds - kTimeTolerance;
+    else if (IsPress(command.kind)) finished = pressed_;
+    else finished = degreesLeft_ <= 0;
+    if (!finished) return;
+    ++index_;
+    commandBegun_ = false;
+  }
+  FinishScript(time);
+}
+
+void BotRunner::FinishScript(double time) {
+  scriptDone_ = true;
+  doneTime_ = time;
+  LogInfo("bot: script done after " + SecondsText(time - startTime_) + " s");
+}
+
+std::vector<KeyCode> BotRunner::Play(Input& input, double frameTime, CharacterSystem* character) {
+  const BotCommand& command = script_.commands[index_];
+  switch (command.kind) {
+    case Kind::Walk: return {WalkKey(command.direction)};
+    case Kind::Sprint: return {KeyCode::W, KeyCode::LeftShift};
+    case Kind::Fire: return {KeyCode::Mouse0};
+    case Kind::Turn:
+    case Kind::Look: {
+      const double degrees = std::min(degreesLeft_, options_.turnRate * frameTime);
+      degreesLeft_ -= degrees;
+      const double sign = command.degrees < 0 ? -1 : 1;
+      const Vec2 sensitivity = LookSensitivity(character);
+      if (command.kind == Kind::Turn)
+        input.AddMouseDelta(Vec2(sign * degrees / sensitivity.x / AxisUnitsPerPixel("Mouse X"), 0));
+      else
+        input.AddMouseDelta(Vec2(0, sign * degrees / sensitivity.y / AxisUnitsPerPixel("Mouse Y")));
+      return {};
+    }
+    case Kind::Wait:
+    case Kind::End: return {};
+    default: break;
+  }
+  assert(IsPress(command.kind));
+  const KeyCode key = PressKey(command.kind);
+  // Still down from the previous command: up for one frame, so that this press is seen as one.
+  if (Holds(held_, key)) return {};
+  pressed_ = true;
+  return {key};
+}
+
+void BotRunner::HoldOnly(Input& input, const std::vector<KeyCode>& wanted) {
+  for (KeyCode key : held_)
+    if (!Holds(wanted, key)) input.SetKey(key, false);
+  for (KeyCode key : wanted)
+    if (!Holds(held_, key)) input.SetKey(key, true);
+  held_ = wanted;
+}
+
+BotRunner& StartBot(Runtime& runtime, BotScript script, BotOptions options) {
+  std::unique_ptr<InputBackend> window;
+  if (FindSdlInput(runtime)) {
+    // The old back-end goes first: it stops the window's text input when it is destroyed.
+    runtime.GetInput().SetBackend(nullptr);
+    window = std::make_unique<SdlInput>(runtime);
+  }
+  BotRunner& bot = runtime.Service<BotRunner>();
+  bot.Run(std::move(script), options, std::move(window));
+  return bot;
+}
+
+}  // namespace morkel

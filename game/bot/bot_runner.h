@@ -1,0 +1,119 @@
+// bot_runner.h: plays a bot script as the local player. The bot is an input back-end: each frame it
+// presses and releases keys and moves the mouse through the input layer, exactly as a person at the
+// keyboard would, so the whole control path from input to character is exercised; it never touches
+// the character itself. It watches the character only to learn when to start and what the run
+// achieved.
+//
+// Timing. The clock starts at the first frame in which the local playing character exists
+// (Morkel::playerManager()->PlayingCharacter); until then nothing is pressed. It never stops after
+// that, not even while the character is dead or respawning. Commands run one after another: a
+// timed command (wait, walk, sprint, fire) holds its input for the frames whose time lies within its
+// seconds from its first frame; a press (jump, interact, crouch, view, reload) is one frame down and
+// released the next (when the same key is still down from the previous command it is released for
+// one frame first, so every press is a fresh one); turn and look move the mouse by at most
+// `turnRate` degrees a second, over as many frames as that takes. Each command starts in the frame
+// after its predecessor's last one (a timed command of 0 seconds and a turn of 0 degrees take no
+// frame). Every command writes "bot: <command>" to the log when it starts.
+//
+// Look input becomes degrees through the character's FPSController sensitivities when it has one
+// (15 degrees per unit of axis otherwise) and the "Mouse X"/"Mouse Y" axes' units per pixel.
+//
+// The end. With `endAfterScript` the bot asks the runtime to quit `endDelay` seconds after the
+// script's end (its last command or `end`), and also when no character has appeared within
+// `characterWaitLimit` seconds of its first frame. Without it the program's own limits end the run
+// and the bot stands still after the script. The summary is printed on standard output when the
+// runtime shuts down (before its scenes go), when `printSummary`.
+#pragma once
+
+#include "game/bot/bot_script.h"
+#include "game/bot/bot_summary.h"
+#include "runtime/core/core.h"
+#include "runtime/input/input.h"
+
+#include <memory>
+#include <vector>
+
+namespace morkel {
+
+class CharacterSystem;
+
+struct BotOptions {
+  bool endAfterScript = true;
+  double endDelay = 1;               // seconds between the script's end and the quit
+  double characterWaitLimit = 120;   // seconds of game time
+  double turnRate = 180;             // degrees a second for turn and look
+  bool printSummary = true;
+};
+
+class BotRunner : public Facility {
+ public:
+  explicit BotRunner(Runtime& runtime);
+  ~BotRunner() override;
+
+  // Starts playing `script`: installs the bot as the runtime's input back-end. `inner` (may be null)
+  // is a back-end polled first every frame, so a window's own input (and its close button) keeps
+  // working; the bot's keys are written only when they change, so a real keyboard is not fought.
+  // Called once.
+  void Run(BotScript script, BotOptions options, std::unique_ptr<InputBackend> inner);
+
+  bool ClockStarted() const { return clockStarted_; }
+  bool ScriptDone() const { return scriptDone_; }
+  // What the run achieved so far (the character is read afresh when it still exists).
+  BotSummary Summary();
+
+  // The back-end's frame (see InputBackend::Poll).
+  void Poll(Input& input, double time);
+
+ private:
+  struct Snapshot {
+    Vec3 position{0, 0, 0};
+    int health = 0, healthMax = 0;
+    bool hasNeeds = false;
+    int food = 0, foodMax = 0, water = 0, waterMax = 0;
+    std::vector<ItemCount> items;
+  };
+
+  static CharacterSystem* PlayingCharacter();
+  static Snapshot Observe(CharacterSystem& character);
+  void Track(CharacterSystem* character);
+  // Moves on past the commands finished by `time`.
+  void Advance(double time);
+  // The keys the current command wants held this frame; adds its mouse movement to `input`.
+  std::vector<KeyCode> Play(Input& input, double frameTime, CharacterSystem* character);
+  void HoldOnly(Input& input, const std::vector<KeyCode>& wanted);
+  void FinishScript(double time);
+
+  Runtime& runtime_;
+  Runtime::HookId shutdownHook_ = 0;
+  bool running_ = false;
+  BotScript script_;
+  BotOptions options_;
+  std::unique_ptr<InputBackend> inner_;
+
+  bool polled_ = false;
+  double firstPollTime_ = 0;
+  double lastPollTime_ = 0;
+  bool clockStarted_ = false;
+  double startTime_ = 0;
+  bool scriptDone_ = false;
+  double doneTime_ = 0;
+  bool quitAsked_ = false;
+
+  size_t index_ = 0;            // the current command
+  bool commandBegun_ = false;
+  double commandStart_ = 0;
+  bool pressed_ = false;        // a press command went down
+  double degreesLeft_ = 0;      // turn and look
+  std::vector<KeyCode> held_;   // keys the bot holds down
+
+  Ref<CharacterSystem> tracked_;
+  Snapshot start_;
+  Snapshot last_;
+  double distance_ = 0;
+};
+
+// Starts a bot playing `script` on `runtime` (BotRunner::Run), with a window's input back-end, when
+// one is installed, polled under it.
+BotRunner& StartBot(Runtime& runtime, BotScript script, BotOptions options);
+
+}  // namespace morkel

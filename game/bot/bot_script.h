@@ -1,0 +1,52 @@
+// bot_script.h: the text form of a bot's play: a list of commands run one after another, each
+// turned into the keys, buttons and mouse movement a person would give.
+//
+// One command per line; blank lines are skipped, '#' starts a comment (at the start of a line or
+// after a blank). Seconds are game time and never negative; degrees may be any finite number.
+//
+//   wait SECONDS                          press nothing
+//   walk SECONDS [forward|back|left|right]   hold W, S, A or D (forward when no direction is given)
+//   sprint SECONDS                        hold W and left Shift
+//   turn DEGREES                          turn the view, right positive (mouse movement)
+//   look DEGREES                          tilt the view, up positive (mouse movement)
+//   jump | interact | crouch | view | reload
+//                                         press Space, F, C, V or R for one frame
+//   fire SECONDS                          hold the left mouse button
+//   end                                   stop here; the lines after it are read but not played
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace morkel {
+
+struct BotCommand {
+  enum class Kind { Wait, Walk, Sprint, Turn, Look, Jump, Interact, Crouch, View, Reload, Fire, End };
+  enum class Direction { Forward, Back, Left, Right };
+
+  Kind kind = Kind::Wait;
+  double seconds = 0;  // Wait, Walk, Sprint, Fire
+  double degrees = 0;  // Turn, Look
+  Direction direction = Direction::Forward;  // Walk
+  int line = 0;        // the script line it came from (1-based)
+
+  bool operator==(const BotCommand&) const = default;
+};
+
+struct BotScript {
+  std::vector<BotCommand> commands;  // in order, `end` included
+};
+
+// Parses a script. A bad line gives none, with "line <n>: <reason>" in *error (when not null).
+std::optional<BotScript> ParseBotScript(std::string_view text, std::string* error);
+// Reads and parses a file; *error then starts with the path ("<path>: line <n>: <reason>", or
+// "cannot open <path>").
+std::optional<BotScript> ParseBotScriptFile(const std::string& path, std::string* error);
+
+// A command in its script form, the one the log shows: "walk 2 forward", "turn -90", "jump".
+// Parsing the text gives the command back (but for its line number).
+std::string BotCommandText(const BotCommand& command);
+
+}  // namespace morkel

@@ -1,0 +1,49 @@
+// bot_summary.h: what a bot's run achieved, as the text printed when the program ends.
+#pragma once
+
+#include "runtime/math/math.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace morkel {
+
+// A number of units of one item, named as players see it.
+struct ItemCount {
+  std::string id;    // the catalogue ID; items are told apart by it
+  std::string name;  // the item's name, shown
+  int32_t count = 0;
+
+  bool operator==(const ItemCount&) const = default;
+};
+
+struct BotSummary {
+  bool hadCharacter = false;  // the rest is meaningful only when a playing character ever existed
+  double secondsPlayed = 0;   // game time since the character first existed
+  Vec3 position{0, 0, 0};
+  double distanceWalked = 0;  // metres over the ground, teleports left out
+  int health = 0, healthMax = 0;
+  bool hasNeeds = false;      // food and water are known
+  int food = 0, foodMax = 0;
+  int water = 0, waterMax = 0;
+  std::vector<ItemCount> itemsPickedUp;
+};
+
+// The units of each item `now` holds beyond what `before` held, in `now`'s order (several entries
+// of one ID are summed first); items with no gain are left out.
+std::vector<ItemCount> ItemsGained(const std::vector<ItemCount>& before, const std::vector<ItemCount>& now);
+
+// Several lines, each ending in a line break:
+//   bot summary:
+//     time played: 20.4 s
+//     position: (1.2, 0.0, -3.4)
+//     distance walked: 14.8 m
+//     health: 100/100
+//     food: 98/100          ("food: unknown" and "water: unknown" without survival needs)
+//     water: 97/100
+//     items picked up: Apple x 2, Axe x 1   ("none" when nothing was gained)
+// or "bot summary:" and "  no character" when none ever existed.
+std::string FormatBotSummary(const BotSummary& summary);
+
+}  // namespace morkel
