@@ -222,8 +222,8 @@ void GameNetwork::RequestSpawnPlayer(Vec3 position, int32_t connectid, const std
   CharacterSystem* character = object ? object->GetComponent<CharacterSystem>() : nullptr;
   if (!character) return;
   character->SetNetID(connectid);
-  character->CmdOnSpawned(position == Vector3::zero ? character->GetTransform().Position() : position);
   GetNetwork().ReplacePlayerForConnection(conn, character->GetGameObject(), 0);
+  character->CmdOnSpawned(position == Vector3::zero ? character->GetTransform().Position() : position);
   LogInfo("Spawn player " + std::to_string(connectid) + " info " + std::to_string(characterindex) + " key " +
           characterkey);
 }

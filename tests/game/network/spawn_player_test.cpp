@@ -69,9 +69,11 @@ TEST_F(SpawnPlayerTest, NothingIsSpawnedOrLoggedWhenNoCharacterCanBeMade) {
   On(host, [&] { GameOf(host).StartGame("Forest", MorkelGameType::HostLan); });
   Step(4);
   NetworkConnection& own = *Net(host).LocalConnection();
-  On(host, [&] { NetworkOf(host).RequestSpawnPlayer(Vector3::zero, 0, "U0", "Bo", 0, "K", 0, 0, own); });
+  // A character model outside the catalogue: the connection keeps its connector as its player.
+  On(host, [&] { NetworkOf(host).RequestSpawnPlayer(Vector3::zero, 0, "U0", "Bo", 99, "K", 0, 0, own); });
   EXPECT_FALSE(Logged(host, "Spawn player"));
-  EXPECT_EQ(own.PlayerObject(), nullptr);
+  ASSERT_NE(own.PlayerObject(), nullptr);
+  EXPECT_EQ(own.PlayerObject()->GetComponent<CharacterSystem>(), nullptr);
 }
 
 }  // namespace
