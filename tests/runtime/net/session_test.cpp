@@ -239,6 +239,30 @@ TEST_F(SessionTest, ADisconnectedClientsObjectsAreDestroyedEverywhere) {
   EXPECT_TRUE(Manager(leaving).events.Has("OnStopClient"));
 }
 
+TEST_F(SessionTest, ARefusedClientIsToldWhyAndGoesWithItsObjects) {
+  Runtime& host = StartHost();
+  Runtime& refused = Join(host, "refused");
+  Runtime& staying = Join(host, "staying");
+  GameObject* player = PlayerOf(host, refused);
+  ASSERT_NE(player, nullptr);
+  uint32_t playerId = player->GetComponent<NetworkIdentity>()->NetId();
+
+  On(host, [&] { Net(host).Refuse(*ConnectionOf(host, refused), "no room for you"); });
+  Step(3);
+  EXPECT_EQ(Net(refused).RefusalReason(), "no room for you");
+  EXPECT_TRUE(refused.GetLog().Contains("Client: the server refused this connection: no room for you"));
+  EXPECT_FALSE(Net(refused).ClientActive());
+  EXPECT_EQ(Copy(host, playerId), nullptr);
+  EXPECT_EQ(Copy(staying, playerId), nullptr);
+  EXPECT_EQ(Net(host).Connections().size(), 2u);
+  EXPECT_EQ(Net(staying).RefusalReason(), "");
+
+  // The host's own connection is never turned away.
+  On(host, [&] { Net(host).Refuse(*Net(host).LocalConnection(), "no"); });
+  EXPECT_TRUE(host.GetLog().Contains("Refuse: the host's own connection cannot be turned away (no)"));
+  EXPECT_TRUE(Net(host).IsHost());
+}
+
 TEST_F(SessionTest, AReplacedPlayerObjectBecomesTheOwnersLocalPlayer) {
   Runtime& host = StartHost();
   Runtime& client = Join(host, "client");
