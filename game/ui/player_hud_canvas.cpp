@@ -1,6 +1,97 @@
-// player_hud_canvas.cpp: registration of PlayerHUDCanvas.
+// player_hud_canvas.cpp: the HUD's frame step, its hot keys, and the information text over world objects.
 #include "game/ui/player_hud_canvas.h"
 
+#include "game/character/character_inventory.h"
+#include "game/character/character_living.h"
+#include "game/character/character_system.h"
+#include "game/character/mouse_lock.h"
+#include "game/core/morkel.h"
+#include "game/items/item_data.h"
+#include "game/network/player_manager.h"
+#include "game/ui/value_bar.h"
+#include "runtime/input/input.h"
+#include "runtime/render/camera.h"
+
 namespace morkel {
-MORKEL_REGISTER_COMPONENT(PlayerHUDCanvas);
+
+MORKEL_REGISTER_COMPONENT(PlayerHUDCanvas, Receive("ShowInfo", &PlayerHUDCanvas::ShowInfoMessage));
+
+void PlayerHUDCanvas::VisitFields(FieldVisitor& v) {
+  Base::VisitFields(v);
+  v.Field("Canvas", Canvas);
+  v.Field("HPbar", HPbar);
+  v.Field("FoodBar", FoodBar);
+  v.Field("WaterBar", WaterBar);
+  v.Field("AmmoText", AmmoText);
+  v.Field("Info", Info);
+}
+
+void PlayerHUDCanvas::OnCreated() {
+  if (!Pages.empty()) ClosePanel(Pages.front().Get());
+}
+
+void PlayerHUDCanvas::Update() {
+  PlayerManager* manager = Morkel::playerManager();
+  if (!manager || !Canvas) return;
+  CharacterSystem* character = manager->PlayingCharacter.Get();
+  if (!character || !character->IsAlive) {
+    living = nullptr;
+    Canvas->GetGameObject().SetActive(false);
+  } else {
+    Canvas->GetGameObject().SetActive(true);
+    InputController();
+    // Health needs only its bar; a character without survival needs still shows it.
+    if (HPbar) {
+      HPbar->Value = character->HP;
+      HPbar->ValueMax = character->HPmax;
+    }
+    if (CharacterLiving* needs = living.Get()) {
+      if (FoodBar) {
+        FoodBar->Value = needs->Hungry;
+        FoodBar->ValueMax = needs->HungryMax;
+      }
+      if (WaterBar) {
+        WaterBar->Value = needs->Water;
+        WaterBar->ValueMax = needs->WaterMax;
+      }
+    }
+    CharacterInventory* inventory = character->inventory.Get();
+    if (AmmoText && inventory && inventory->FPSEquipment) AmmoText->SetText(inventory->FPSEquipment->Info);
+    if (!living) living = character->GetComponent<CharacterLiving>();
+  }
+  if (Info) {
+    Info->GetGameObject().SetActive(isShowinfo);
+    if (Time::Now() >= timeInfo + kInfoDuration) isShowinfo = false;
+  }
+}
+
+void PlayerHUDCanvas::InputController() {
+  Input& input = Runtime::Current().GetInput();
+  if (input.GetKeyDown(KeyCode::E)) MouseLock::SetMouseLocked(!TogglePanelByName("Inventory"));
+  if (input.GetKeyDown(KeyCode::Escape)) MouseLock::SetMouseLocked(!TogglePanelByName("InGameMenu"));
+  if (input.GetKeyDown(KeyCode::Tab)) TogglePanelByName("Scoreboard");
+  bool pointerNeeded = IsPanelOpened("InGameMenu") || IsPanelOpened("Inventory") || IsPanelOpened("Craft") ||
+                       IsPanelOpened("InventoryTrade");
+  MouseLock::SetMouseLocked(!pointerNeeded);
+}
+
+void PlayerHUDCanvas::ShowInfo(const std::string& info, Vec3 position) {
+  if (!Info) return;
+  isShowinfo = true;
+  Info->GetGameObject().SetActive(true);
+  Info->GetRectTransform().SetAnchoredPosition(GetWorldSpaceUIposition(position));
+  Info->SetText(info);
+  timeInfo = Time::Now();
+}
+
+void PlayerHUDCanvas::ShowInfoMessage(HudInfo info) { ShowInfo(info.text, info.position); }
+
+Vec2 PlayerHUDCanvas::GetWorldSpaceUIposition(Vec3 position) const {
+  Camera* camera = Camera::Main();
+  if (!camera) return {0, 0};
+  Vec3 viewport = camera->WorldToViewportPoint(position);
+  Vec2 size = Canvas ? Canvas->Size() : Vec2{0, 0};
+  return {viewport.x * size.x - size.x / 2, viewport.y * size.y - size.y / 2};
+}
+
 }  // namespace morkel

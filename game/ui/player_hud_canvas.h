@@ -1,12 +1,65 @@
-// player_hud_canvas.h: the in-game HUD canvas (filled in with the HUD).
+// player_hud_canvas.h: the in-game HUD: the panel manager of the game's screens ("Inventory",
+// "InGameMenu", "Scoreboard", "Afterdead"...) with their hot keys and the mouse lock, the local
+// character's health, food and water bars and ammunition text, and the short information texts shown
+// over world objects. Reached as Morkel::Hud().
+//
+// Its `Canvas` (a child rectangle holding the bars and texts; the panels are its siblings) is shown
+// exactly while the local character exists and lives; the hot keys work only then.
 #pragma once
 
+#include "game/ui/panels_manager.h"
 #include "runtime/core/core.h"
+#include "runtime/ui/canvas.h"
+
+#include <string>
 
 namespace morkel {
 
-class PlayerHUDCanvas : public Component {
-  MORKEL_COMPONENT(PlayerHUDCanvas, Component)
+class CharacterLiving;
+class ValueBar;
+struct HudInfo;
+
+class PlayerHUDCanvas : public PanelsManager {
+  MORKEL_COMPONENT(PlayerHUDCanvas, PanelsManager)
+ public:
+  // Seconds an information text stays after its last request.
+  static constexpr double kInfoDuration = 0.1;
+
+  // Fields "Pages" (of the panel manager), "Canvas", "HPbar", "FoodBar", "WaterBar", "AmmoText", "Info".
+  void VisitFields(FieldVisitor& v) override;
+  // Nothing without a player manager or a Canvas. Hides the Canvas while the playing character is
+  // missing or dead; otherwise shows it, runs the hot keys and fills the bars and the ammunition text.
+  // Then shows the information text exactly while it is requested, and drops a request older than
+  // kInfoDuration.
+  void Update() override;
+
+  // The hot keys of the frame: E toggles "Inventory" and Escape "InGameMenu" (locking the mouse when the
+  // panel closed, freeing it when it opened), Tab toggles "Scoreboard"; then the mouse is free while
+  // "InGameMenu", "Inventory", "Craft" or "InventoryTrade" is open and locked otherwise.
+  void InputController();
+  // Shows `info` this frame at the HUD point over the world `position` (callers repeat it every frame
+  // while their text should stay); nothing without an Info text.
+  void ShowInfo(const std::string& info, Vec3 position);
+  // Receiver of "ShowInfo".
+  void ShowInfoMessage(HudInfo info);
+  // The HUD point over a world position, relative to the Canvas centre in canvas units: the position
+  // in the main camera's viewport (0..1) scaled by the Canvas size, minus half that size. (0, 0)
+  // without a main camera.
+  Vec2 GetWorldSpaceUIposition(Vec3 position) const;
+
+  Ref<CharacterLiving> living;  // the local character's survival needs, looked up while missing
+  Ref<RectTransform> Canvas;    // the HUD root rectangle
+  Ref<ValueBar> HPbar;
+  Ref<ValueBar> FoodBar;
+  Ref<ValueBar> WaterBar;
+  Ref<Text> AmmoText;  // the first-person equipment's Info
+  Ref<Text> Info;      // the floating information text
+  bool isShowinfo = false;
+  double timeInfo = 0;  // time of the last request
+
+ protected:
+  // The HUD starts with no panel open: it closes its first page instead of opening it.
+  void OnCreated() override;
 };
 
 }  // namespace morkel
