@@ -20,6 +20,15 @@ class FPSItemEquipment : public Component {
   virtual GameObject* PlacedObject() const { return nullptr; }
   virtual GameObject* ThrownObject() const { return nullptr; }
 
+  // The hands' actions, forwarded by the first-person control; a view without an action ignores it.
+  // Trigger runs every frame the fire input is held and OnTriggerRelease every frame it is not;
+  // Trigger2 runs on the frame the second fire input is pressed and OnTrigger2Release otherwise.
+  virtual void Trigger() {}
+  virtual void OnTriggerRelease() {}
+  virtual void Trigger2() {}
+  virtual void OnTrigger2Release() {}
+  virtual void Reload() {}
+
   std::string ItemID;   // set by the catalogue
   std::string Info;     // short status text for the HUD
   int32_t ItemIndex = 0;  // set by the catalogue

@@ -1,0 +1,42 @@
+// fps_input_controller.cpp: keyboard, mouse and buttons into the first-person control.
+#include "game/character/fps_input_controller.h"
+
+#include "game/character/fps_controller.h"
+#include "game/character/mouse_lock.h"
+#include "game/character/player_view.h"
+#include "runtime/input/input.h"
+
+namespace morkel {
+
+MORKEL_REGISTER_COMPONENT(FPSInputController);
+MORKEL_NET_TABLE(FPSInputController);
+
+void FPSInputController::Start() {
+  fpsControl = GetComponent<FPSController>();
+  if (IsLocalPlayer()) MouseLock::SetMouseLocked(true);
+}
+
+void FPSInputController::OnStartLocalPlayer() { MouseLock::SetMouseLocked(true); }
+
+void FPSInputController::Update() {
+  FPSController* control = fpsControl.Get();
+  if (!IsLocalPlayer() || !control) return;
+  const Input& input = Runtime::Current().GetInput();
+
+  control->MoveCommand(Vec3(input.GetAxis("Horizontal"), 0, input.GetAxis("Vertical")), input.GetButton("Jump"));
+  if (input.GetKeyDown(KeyCode::C)) control->Sit();
+  control->Sprint(input.GetKey(KeyCode::LeftShift));
+  if (MouseLock::mouseLocked()) {
+    control->mouseDirection = Vec2(input.GetAxis("Mouse X"), input.GetAxis("Mouse Y"));
+    control->Trigger1(input.GetButton("Fire1"));
+    control->Trigger2(input.GetButtonDown("Fire2"));
+  }
+  if (input.GetKeyDown(KeyCode::F)) control->Interactive();
+  PlayerView* view = control->PlayerView.Get();
+  if (input.GetKeyDown(KeyCode::V) && view) view->SwithView();
+  if (input.GetKeyDown(KeyCode::B) && view) view->SwithViewSide();
+  if (input.GetKeyDown(KeyCode::R)) control->Reload();
+  control->Checking();
+}
+
+}  // namespace morkel
