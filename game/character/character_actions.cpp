@@ -228,7 +228,7 @@ void CharacterSystem::CmdSendMessage(std::string text) { CallRpc(&CharacterSyste
 void CharacterSystem::RpcGotMessage(std::string text) {
   NetworkSyncObject* session = Morkel::NetworkObject();
   ChatLog* chat = session ? session->chatLog.Get() : nullptr;
-  if (chat) chat->Text += text + "\n";
+  if (chat) chat->AddLog(text);
 }
 
 // ---------------- sounds ----------------

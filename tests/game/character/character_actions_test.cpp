@@ -148,11 +148,14 @@ TEST_F(CharacterActionsTest, APlacedObjectGetsAFreshUniqueIdTheItemIdAndItsData)
 TEST_F(CharacterActionsTest, ChatLinesReachEveryMachinesLog) {
   On(*client_, [&] { own_->SendChatMessage("hello there"); });
   Step(4);
+  On(*client_, [&] { own_->SendChatMessage("bye"); });
+  Step(4);
   for (Runtime* machine : {host_, client_}) {
     SCOPED_TRACE(machine->Options().name);
     std::vector<ChatLog*> chats = All<ChatLog>(*machine);
     ASSERT_EQ(chats.size(), 1u);
-    EXPECT_EQ(chats[0]->Text, "hello there\n");
+    EXPECT_EQ(chats[0]->Log, "\nhello there\nbye");
+    EXPECT_TRUE(chats[0]->showLog);
   }
 }
 
