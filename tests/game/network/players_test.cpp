@@ -5,6 +5,8 @@
 #include "game/network/player_connector.h"
 #include "game/network/player_manager.h"
 #include "game/network/player_spawner.h"
+#include "game/ui/after_dead_hud.h"
+#include "game/ui/player_hud_canvas.h"
 #include "tests/game/game_machines.h"
 
 #include <algorithm>
@@ -220,6 +222,40 @@ TEST_F(PlayersTest, TheAutomaticRespawnCountsDownAndAsksOnceThenTheCharacterLive
   EXPECT_EQ(Count(client, "RPC respawn"), 1u);
   EXPECT_EQ(Count(client, "Chaacter respawned ("), 1u);
   EXPECT_LT(Magnitude(character->GetTransform().Position() - Vec3(-4, 0, 6)), 6.0f) << "back among the spawn points";
+}
+
+TEST_F(PlayersTest, TheAfterDeathPanelWaitsForItsButtonAndAsksOnceHoweverOftenItIsPressed) {
+  Runtime& host = Host();
+  Runtime& client = Client(host, "client");
+  StepUntilPlaying({&host, &client});
+  CharacterSystem* character = LocalCharacter(client);
+  ASSERT_NE(character, nullptr);
+  PlayerHUDCanvas* hud = nullptr;
+  On(client, [&] { hud = Morkel::Hud(); });
+  ASSERT_NE(hud, nullptr);
+  EXPECT_FALSE(hud->IsPanelOpened("Afterdead"));
+
+  Kill(host, character);
+  StepSeconds(5);
+  ASSERT_FALSE(character->IsAlive);
+  ASSERT_TRUE(hud->IsPanelOpened("Afterdead")) << "asked-for respawn: the panel stays until pressed";
+  AfterDeadHUD* panel = nullptr;
+  On(client, [&] { panel = client.FindObjectOfType<AfterDeadHUD>(); });
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(panel->SpawnButton);
+  EXPECT_TRUE(panel->SpawnButton->ActiveSelf());
+  EXPECT_EQ(panel->SpawnText->GetText(), "");
+  EXPECT_EQ(Count(client, "RPC respawn"), 0u);
+
+  On(client, [&] {
+    panel->ReSpawn();
+    panel->ReSpawn();
+    PlayersOf(client).Respawn(-1);
+  });
+  StepSeconds(1);
+  EXPECT_TRUE(character->IsAlive);
+  EXPECT_EQ(Count(client, "RPC respawn"), 1u);
+  EXPECT_FALSE(hud->IsPanelOpened("Afterdead"));
 }
 
 }  // namespace
