@@ -7,6 +7,7 @@
 #include "game/network/player_spawner.h"
 #include "game/ui/after_dead_hud.h"
 #include "game/ui/player_hud_canvas.h"
+#include "runtime/input/input.h"
 #include "tests/game/game_machines.h"
 
 #include <algorithm>
@@ -256,6 +257,53 @@ TEST_F(PlayersTest, TheAfterDeathPanelWaitsForItsButtonAndAsksOnceHoweverOftenIt
   EXPECT_TRUE(character->IsAlive);
   EXPECT_EQ(Count(client, "RPC respawn"), 1u);
   EXPECT_FALSE(hud->IsPanelOpened("Afterdead"));
+}
+
+TEST_F(PlayersTest, EachClientWalksItsOwnCharacterAndEveryoneSeesItMove) {
+  Runtime& host = Host();
+  Runtime& first = Client(host, "first");
+  Runtime& second = Client(host, "second");
+  StepUntilPlaying({&host, &first, &second});
+  std::vector<Runtime*> machines{&host, &first, &second};
+  for (Runtime* machine : machines) ASSERT_NE(LocalCharacter(*machine), nullptr) << machine->Options().name;
+  StepSeconds(1);  // everyone settles on the ground
+
+  // Where every machine sees the two clients' characters now.
+  auto seen = [&](Runtime& machine, Runtime& owner) {
+    GameObject* copy = Net(machine).FindObject(NetIdOf(&LocalCharacter(owner)->GetGameObject()));
+    return copy ? copy->GetTransform().Position() : Vec3(1e9f);
+  };
+  std::vector<Vec3> before;
+  for (Runtime* owner : {&first, &second})
+    for (Runtime* machine : machines) before.push_back(seen(*machine, *owner));
+
+  // The first walks forward, the second strafes right, both through the keys' axes.
+  first.GetInput().SetAxisOverride("Vertical", 1);
+  second.GetInput().SetAxisOverride("Horizontal", 1);
+  StepSeconds(2);
+  first.GetInput().SetAxisOverride("Vertical", 0);
+  second.GetInput().SetAxisOverride("Horizontal", 0);
+  StepSeconds(1);  // the last updates arrive and the copies catch up
+
+  size_t index = 0;
+  for (Runtime* owner : {&first, &second}) {
+    Vec3 ownPosition = LocalCharacter(*owner)->GetTransform().Position();
+    for (Runtime* machine : machines) {
+      SCOPED_TRACE(owner->Options().name + " seen by " + machine->Options().name);
+      Vec3 start = before[index++];
+      Vec3 now = seen(*machine, *owner);
+      Vec3 moved = now - start;
+      EXPECT_GT(std::hypot(moved.x, moved.z), 1.0f) << "it walked for two seconds";
+      EXPECT_LT(std::hypot(now.x - ownPosition.x, now.z - ownPosition.z), 0.05f) << "every copy ends where it stands";
+    }
+  }
+  // The first went along its forward (+z at spawn), the second along its right (+x).
+  EXPECT_GT(LocalCharacter(first)->GetTransform().Position().z - before[0].z, 1.0f);
+  EXPECT_GT(LocalCharacter(second)->GetTransform().Position().x - before[3].x, 1.0f);
+  // The host's own character stayed.
+  Vec3 hostStill = LocalCharacter(host)->GetTransform().Position();
+  StepSeconds(0.5);
+  EXPECT_LT(Magnitude(LocalCharacter(host)->GetTransform().Position() - hostStill), 0.01f);
 }
 
 }  // namespace
