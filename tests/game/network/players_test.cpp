@@ -5,6 +5,7 @@
 #include "game/network/player_connector.h"
 #include "game/network/player_manager.h"
 #include "game/network/player_spawner.h"
+#include "game/network/spectre_camera.h"
 #include "game/ui/after_dead_hud.h"
 #include "game/ui/player_hud_canvas.h"
 #include "runtime/input/input.h"
@@ -304,6 +305,44 @@ TEST_F(PlayersTest, EachClientWalksItsOwnCharacterAndEveryoneSeesItMove) {
   Vec3 hostStill = LocalCharacter(host)->GetTransform().Position();
   StepSeconds(0.5);
   EXPECT_LT(Magnitude(LocalCharacter(host)->GetTransform().Position() - hostStill), 0.01f);
+}
+
+TEST_F(PlayersTest, TheSpectatorCameraStandsOffTheBodyAndTurnsTowardsItByASphericalBlend) {
+  Runtime machine({.name = "spectator", .captureLog = true});
+  RuntimeScope scope(machine);
+  GameObject& body = machine.CreateGameObject("Body");
+  body.GetTransform().SetPosition(Vec3(10, 0, 10));
+  GameObject& cameraObject = machine.CreateGameObject("Spectator");
+  auto& spectre = cameraObject.AddComponent<SpectreCamera>();
+  machine.Step(kFrame);
+  EXPECT_FALSE(spectre.lookAtSomething);
+  EXPECT_EQ(cameraObject.GetTransform().Position(), Vec3(0, 0, 0)) << "nothing to look at: it stays";
+
+  spectre.LookingAtObject(&body);
+  Quat start = cameraObject.GetTransform().Rotation();
+  machine.Step(kFrame);
+  EXPECT_TRUE(spectre.lookAtSomething);
+  EXPECT_EQ(cameraObject.GetTransform().Position(), Vec3(10, 2, 13));
+  // One frame turns a fifth of the way (deltaTime x 10) from where it looked towards the body.
+  Quat target = LookRotation(Vec3(10, 0, 10) - Vec3(0, 0, 0));
+  Quat expected = Slerp(start, target, static_cast<float>(kFrame * SpectreCamera::kTurnRate));
+  EXPECT_GT(std::fabs(glm::dot(cameraObject.GetTransform().Rotation(), expected)), 0.9999f);
+  for (int frame = 0; frame < 200; ++frame) machine.Step(kFrame);
+  Vec3 forward = cameraObject.GetTransform().Forward();
+  Vec3 wanted = Normalized(Vec3(10, 0, 10) - cameraObject.GetTransform().Position());
+  EXPECT_GT(glm::dot(forward, wanted), 0.999f) << "it ends looking at the body";
+}
+
+TEST_F(PlayersTest, AConnectorOutsideASessionAsksForNothing) {
+  Runtime machine({.name = "alone", .captureLog = true});
+  RuntimeScope scope(machine);
+  GameObject& object = machine.CreateGameObject("Connector");
+  object.AddComponent<NetworkIdentity>();
+  auto& connector = object.AddComponent<PlayerConnector>();
+  for (int frame = 0; frame < 100; ++frame) machine.Step(kFrame);
+  EXPECT_EQ(connector.ConnectID, -1);
+  EXPECT_TRUE(object.IsLive()) << "no spawn request was made, so it is still here";
+  EXPECT_FALSE(machine.GetLog().Contains("called on server"));
 }
 
 }  // namespace
