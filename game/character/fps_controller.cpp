@@ -133,7 +133,7 @@ void FPSController::Move(Vec3 directionVector) {
 }
 
 void FPSController::MoveCommand(Vec3 direction, bool jump) {
-  // Seated in a vehicle, the same input would drive it; on foot it walks.
+  // The vehicle side plugs in here: seated, this input drives; on foot it walks.
   Move(direction);
   Jump(jump);
 }
