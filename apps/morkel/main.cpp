@@ -2,13 +2,16 @@
 // main loop.
 #include "apps/common/main_loop.h"
 #include "apps/common/session_launcher.h"
+#include "game/bot/bot_runner.h"
 #include "runtime/prefs/prefs.h"
 #include "runtime/render/presentation.h"
+#include "runtime/render/render_system.h"
 #include "runtime/ui/ui.h"
 
 #include <CLI/CLI.hpp>
 
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -25,6 +28,7 @@ struct Options {
   std::string contentDir;
   uint32_t seed = 0;
   std::string screenshot;
+  std::string bot;
   std::string host, hostOnline, single, connect, joinMatch;
   bool findMatches = false;
   std::string relay;
@@ -38,6 +42,18 @@ bool HasDisplay() {
   const char* x = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   return (x && *x) || (wayland && *wayland);
+}
+
+// Writes the last frame drawn when the runtime shuts down, however the run ended.
+void WriteLastFrameAtShutdown(morkel::Runtime& runtime, const std::string& path) {
+  runtime.AddPhaseHook(morkel::FramePhase::Shutdown, [&runtime, path] {
+    morkel::RenderSystem* renderer = runtime.FindService<morkel::RenderSystem>();
+    if (!renderer || !renderer->Started()) {
+      runtime.GetLog().Error("screenshot: nothing was drawn; '" + path + "' not written");
+      return;
+    }
+    if (morkel::WritePng(path, renderer->ReadPixels())) runtime.GetLog().Info("screenshot: wrote '" + path + "'");
+  });
 }
 
 }  // namespace
@@ -57,7 +73,8 @@ int main(int argc, char** argv) {
   app.add_option("--log", options.logPath, "Also write the log to this file");
   app.add_option("--content", options.contentDir, "Content folder (default: the installed content)");
   app.add_option("--seed", options.seed, "Seed of the engine's random generator (0: from the clock)");
-  app.add_option("--screenshot", options.screenshot, "Write the last frame (see --frames) as a PNG");
+  app.add_option("--screenshot", options.screenshot, "Write the last frame (of --frames, or of the run) as a PNG");
+  app.add_option("--bot", options.bot, "Play the local player from this script (alone in the Forest by default)");
 
   auto* sessions = app.add_option_group("Sessions", "Start a session at once (each starts headless too)");
   auto* host = sessions->add_option("--host", options.host, "Host LEVEL on the local network");
@@ -107,9 +124,20 @@ int main(int argc, char** argv) {
   }
   request.password = *password;
 
+  std::optional<morkel::BotScript> botScript;
+  if (!options.bot.empty()) {
+    std::string botError;
+    botScript = morkel::ParseBotScriptFile(options.bot, &botError);
+    if (!botScript) {
+      std::fprintf(stderr, "--bot: %s\n", botError.c_str());
+      return 64;
+    }
+  }
+
   bool headless = options.headless || !HasDisplay();
-  // In a window, with nothing else asked for, the game starts a game alone in the default level.
-  if (!headless && request.kind == Kind::None && options.scene.empty()) {
+  // In a window or with a bot, with nothing else asked for, the game starts a game alone in the
+  // default level.
+  if ((!headless || botScript) && request.kind == Kind::None && options.scene.empty()) {
     request.kind = Kind::Single;
     request.level = kDefaultLevel;
     if (!request.listenPort) request.listenPort = 0;
@@ -126,9 +154,12 @@ int main(int argc, char** argv) {
 
   morkel::PresentationOptions screen;
   screen.headless = headless;
-  screen.screenshotPath = options.screenshot;
+  // The frame --frames names, or the last one drawn, written at the end (with --seconds, or a bot's end).
+  screen.screenshotPath = options.loop.frames ? options.screenshot : "";
   screen.screenshotFrame = options.loop.frames;
+  screen.renderHeadless = !options.screenshot.empty();
   if (!morkel::InstallPresentation(runtime, screen) && !headless) runtime.GetLog().Warning("going on without a window");
+  if (!options.screenshot.empty() && !options.loop.frames) WriteLastFrameAtShutdown(runtime, options.screenshot);
   runtime.Service<morkel::Gui>();
 
   std::string scene = options.scene.empty() ? kFirstScene : options.scene;
@@ -139,6 +170,11 @@ int main(int argc, char** argv) {
 
   options.loop.paced = options.realtime || !headless;
   options.loop.measured = !headless;
+  // Without a limit of its own the run ends a second after the bot's script.
+  if (botScript)
+    morkel::StartBot(runtime, std::move(*botScript),
+                     {.endAfterScript = options.loop.frames == 0 && options.loop.seconds <= 0});
+
   morkel::SessionLauncher launcher(request);
   return morkel::RunMainLoop(runtime, options.loop, &launcher);
 }

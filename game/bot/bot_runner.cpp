@@ -138,6 +138,8 @@ CharacterSystem* BotRunner::PlayingCharacter() {
 BotRunner::Snapshot BotRunner::Observe(CharacterSystem& character) {
   Snapshot snapshot;
   snapshot.position = character.GetTransform().Position();
+  const Vec3 forward = character.GetTransform().Forward();
+  snapshot.heading = static_cast<float>(std::atan2(forward.x, forward.z) * 180 / 3.14159265358979323846);
   snapshot.health = character.HP;
   snapshot.healthMax = character.HPmax;
   if (CharacterLiving* living = character.GetComponent<CharacterLiving>()) {
@@ -230,7 +232,7 @@ void BotRunner::Advance(double time) {
       commandStart_ = time;
       pressed_ = false;
       degreesLeft_ = std::abs(command.degrees);
-      LogInfo("bot: " + BotCommandText(command));
+      LogInfo("bot: " + BotCommandText(command) + WhereText());
       if (command.kind == Kind::End) break;
     }
     bool finished = false;
@@ -242,6 +244,14 @@ void BotRunner::Advance(double time) {
     commandBegun_ = false;
   }
   FinishScript(time);
+}
+
+std::string BotRunner::WhereText() const {
+  if (!tracked_) return "";
+  char text[96];
+  std::snprintf(text, sizeof text, " (at %.2f, %.2f, %.2f, heading %.1f)", last_.position.x, last_.position.y,
+                last_.position.z, last_.heading);
+  return text;
 }
 
 void BotRunner::FinishScript(double time) {

@@ -13,7 +13,8 @@
 // one frame first, so every press is a fresh one); turn and look move the mouse by at most
 // `turnRate` degrees a second, over as many frames as that takes. Each command starts in the frame
 // after its predecessor's last one (a timed command of 0 seconds and a turn of 0 degrees take no
-// frame). Every command writes "bot: <command>" to the log when it starts.
+// frame). Every command writes "bot: <command> (at x, y, z, heading h)" to the log when it starts:
+// where the character stood then, to help whoever writes a script.
 //
 // Look input becomes degrees through the character's FPSController sensitivities when it has one
 // (15 degrees per unit of axis otherwise) and the "Mouse X"/"Mouse Y" axes' units per pixel.
@@ -67,6 +68,7 @@ class BotRunner : public Facility {
  private:
   struct Snapshot {
     Vec3 position{0, 0, 0};
+    float heading = 0;  // degrees, right of +Z positive
     int health = 0, healthMax = 0;
     bool hasNeeds = false;
     int food = 0, foodMax = 0, water = 0, waterMax = 0;
@@ -82,6 +84,8 @@ class BotRunner : public Facility {
   std::vector<KeyCode> Play(Input& input, double frameTime, CharacterSystem* character);
   void HoldOnly(Input& input, const std::vector<KeyCode>& wanted);
   void FinishScript(double time);
+  // " (at x, y, z, heading h)" of the character last seen, for the log; empty before one is seen.
+  std::string WhereText() const;
 
   Runtime& runtime_;
   Runtime::HookId shutdownHook_ = 0;
