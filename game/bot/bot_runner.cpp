@@ -5,14 +5,10 @@
 #include "game/character/character_inventory.h"
 #include "game/character/character_living.h"
 #include "game/character/character_system.h"
+#include "game/character/fps_controller.h"
 #include "game/core/morkel.h"
 #include "game/network/player_manager.h"
 #include "runtime/input/sdl_input.h"
-
-#if __has_include("game/character/fps_controller.h")
-#include "game/character/fps_controller.h"
-#define MORKEL_BOT_HAS_FPS_CONTROLLER 1
-#endif
 
 #include <algorithm>
 #include <cassert>
@@ -32,8 +28,6 @@ constexpr double kTimeTolerance = 1e-6;
 constexpr double kTeleportStep = 5;
 // The look speed without an FPSController: degrees per unit of the look axes.
 constexpr float kDefaultSensitivity = 15;
-// The frame time assumed before a second frame has been seen.
-constexpr double kFirstFrameTime = 1.0 / 60.0;
 
 // Units of axis `name` per pixel of mouse movement.
 float AxisUnitsPerPixel(std::string_view name) {
@@ -44,13 +38,11 @@ float AxisUnitsPerPixel(std::string_view name) {
 }
 
 // Degrees of yaw (x) and pitch (y) per unit of look axis for `character`.
-Vec2 LookSensitivity([[maybe_unused]] CharacterSystem* character) {
-#ifdef MORKEL_BOT_HAS_FPS_CONTROLLER
+Vec2 LookSensitivity(CharacterSystem* character) {
   if (character)
     if (FPSController* controller = character->GetComponent<FPSController>())
       if (controller->sensitivityX > 0 && controller->sensitivityY > 0)
         return Vec2(controller->sensitivityX, controller->sensitivityY);
-#endif
   return Vec2(kDefaultSensitivity, kDefaultSensitivity);
 }
 
@@ -190,10 +182,9 @@ BotSummary BotRunner::Summary() {
 
 void BotRunner::Poll(Input& input, double time) {
   if (inner_) inner_->Poll(input, time);
-  const double frameTime = polled_ ? time - lastPollTime_ : kFirstFrameTime;
+  const double frameTime = runtime_.GetClock().deltaTime;  // the frame being started
   if (!polled_) firstPollTime_ = time;
   polled_ = true;
-  lastPollTime_ = time;
 
   CharacterSystem* character = PlayingCharacter();
   if (!clockStarted_) {

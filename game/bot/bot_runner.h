@@ -96,7 +96,6 @@ class BotRunner : public Facility {
 
   bool polled_ = false;
   double firstPollTime_ = 0;
-  double lastPollTime_ = 0;
   bool clockStarted_ = false;
   double startTime_ = 0;
   bool scriptDone_ = false;

@@ -5,6 +5,7 @@
 #include "game/character/character_inventory.h"
 #include "game/character/character_living.h"
 #include "game/character/character_system.h"
+#include "game/character/fps_controller.h"
 #include "game/core/morkel.h"
 #include "game/items/item_data.h"
 #include "game/network/player_manager.h"
@@ -123,6 +124,20 @@ TEST_F(BotRunnerTest, EachCommandGivesItsInputInItsFrames) {
   EXPECT_TRUE(runtime_.GetLog().Contains("bot: end"));
   EXPECT_FALSE(runtime_.GetLog().Contains("bot: walk 1 forward"));
   EXPECT_FALSE(runtime_.QuitRequested()) << "without endAfterScript the program's limits end the run";
+}
+
+TEST_F(BotRunnerTest, LookInputFollowsTheCharactersSensitivities) {
+  FPSController& controller = character_->GetGameObject().AddComponent<FPSController>();
+  controller.sensitivityX = 30;
+  controller.sensitivityY = 5;
+  players_->PlayingCharacter = character_;
+  Start("turn 18\nlook -10\n");
+  const Input& input = runtime_.GetInput();
+  Frame();
+  EXPECT_FLOAT_EQ(input.GetAxis("Mouse X") * controller.sensitivityX, 18);
+  Frame();
+  EXPECT_FLOAT_EQ(input.GetAxis("Mouse Y") * controller.sensitivityY, -10);
+  EXPECT_EQ(input.GetAxis("Mouse X"), 0);
 }
 
 TEST_F(BotRunnerTest, TheClockWaitsForThePlayingCharacterAndThenKeepsGoing) {
