@@ -131,7 +131,7 @@ BotRunner::Snapshot BotRunner::Observe(CharacterSystem& character) {
   Snapshot snapshot;
   snapshot.position = character.GetTransform().Position();
   const Vec3 forward = character.GetTransform().Forward();
-  snapshot.heading = static_cast<float>(std::atan2(forward.x, forward.z) * 180 / 3.14159265358979323846);
+  snapshot.heading = std::atan2(forward.x, forward.z) * kRad2Deg;
   snapshot.health = character.HP;
   snapshot.healthMax = character.HPmax;
   if (CharacterLiving* living = character.GetComponent<CharacterLiving>()) {
