@@ -51,7 +51,9 @@ bool IsPress(Kind kind) {
          kind == Kind::Reload;
 }
 
-bool IsTimed(Kind kind) { return kind == Kind::Wait || kind == Kind::Walk || kind == Kind::Sprint || kind == Kind::Fire; }
+bool IsTimed(Kind kind) {
+  return kind == Kind::Wait || kind == Kind::Walk || kind == Kind::Sprint || kind == Kind::Fire;
+}
 
 KeyCode PressKey(Kind kind) {
   switch (kind) {
@@ -82,7 +84,9 @@ std::string SecondsText(double seconds) {
   return std::string(buffer, end);
 }
 
-bool Holds(const std::vector<KeyCode>& keys, KeyCode key) { return std::find(keys.begin(), keys.end(), key) != keys.end(); }
+bool Holds(const std::vector<KeyCode>& keys, KeyCode key) {
+  return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
 
 // Walking distance: over the ground, so jumps and slopes count only by what they cover.
 double GroundDistance(Vec3 a, Vec3 b) { return std::hypot(double{b.x} - a.x, double{b.z} - a.z); }
