@@ -25,6 +25,7 @@ int RunMainLoop(Runtime& runtime, const LoopOptions& options, SessionLauncher* l
   auto next = last;
   uint64_t frames = 0;
   int status = 0;
+  double lastFrameTime = fixedFrame;
   while (!stopRequested && !runtime.QuitRequested()) {
     if (options.frames && frames >= options.frames) break;
     if (options.seconds > 0 && runtime.GetClock().time + 1e-9 >= options.seconds) break;
@@ -35,6 +36,7 @@ int RunMainLoop(Runtime& runtime, const LoopOptions& options, SessionLauncher* l
       last = now;
     }
     runtime.Step(frameTime);
+    lastFrameTime = frameTime;
     ++frames;
     if (launcher) {
       SessionLauncher::Status session = launcher->AfterFrame(runtime);
@@ -50,6 +52,7 @@ int RunMainLoop(Runtime& runtime, const LoopOptions& options, SessionLauncher* l
       std::this_thread::sleep_until(next);
     }
   }
+  if (options.afterLastFrame) options.afterLastFrame(runtime, lastFrameTime);
   runtime.Shutdown();
   runtime.GetLog().Info("Stopped after " + std::to_string(frames) + " frames");
   return status;

@@ -6,6 +6,7 @@
 #include "runtime/core/runtime.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace morkel {
 
@@ -15,6 +16,8 @@ struct LoopOptions {
   double frameTime = 0;    // 0: 1/60 s, or the measured frame time when `measured`
   bool paced = false;      // sleep so that frames follow the wall clock
   bool measured = false;   // each frame lasts as long as the previous one really took (windowed play)
+  // Runs once when the loop has ended, before the shutdown (with the frame time of the last frame).
+  std::function<void(Runtime&, double frameTime)> afterLastFrame;
 };
 
 // Installs SIGINT and SIGTERM handlers that end the loop after the current frame.

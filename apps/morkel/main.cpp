@@ -44,8 +44,16 @@ bool HasDisplay() {
   return (x && *x) || (wayland && *wayland);
 }
 
-// Writes the last frame drawn when the runtime shuts down, however the run ended.
-void WriteLastFrameAtShutdown(morkel::Runtime& runtime, const std::string& path) {
+// Writes the last frame of the run when the runtime shuts down, however the run ended. Headless, only
+// that frame is drawn: one more frame after the loop instead of every frame of the run.
+void WriteLastFrame(morkel::Runtime& runtime, const std::string& path, bool headless, morkel::LoopOptions& loop) {
+  if (morkel::RenderSystem* renderer = runtime.FindService<morkel::RenderSystem>(); renderer && headless) {
+    renderer->SetDrawOnDemand(true);
+    loop.afterLastFrame = [](morkel::Runtime& finished, double frameTime) {
+      if (morkel::RenderSystem* drawing = finished.FindService<morkel::RenderSystem>()) drawing->DrawNextFrame();
+      finished.Step(frameTime);
+    };
+  }
   runtime.AddPhaseHook(morkel::FramePhase::Shutdown, [&runtime, path] {
     morkel::RenderSystem* renderer = runtime.FindService<morkel::RenderSystem>();
     if (!renderer || !renderer->Started()) {
@@ -159,7 +167,8 @@ int main(int argc, char** argv) {
   screen.screenshotFrame = options.loop.frames;
   screen.renderHeadless = !options.screenshot.empty();
   if (!morkel::InstallPresentation(runtime, screen) && !headless) runtime.GetLog().Warning("going on without a window");
-  if (!options.screenshot.empty() && !options.loop.frames) WriteLastFrameAtShutdown(runtime, options.screenshot);
+  if (!options.screenshot.empty() && !options.loop.frames)
+    WriteLastFrame(runtime, options.screenshot, headless, options.loop);
   runtime.Service<morkel::Gui>();
 
   std::string scene = options.scene.empty() ? kFirstScene : options.scene;

@@ -97,7 +97,8 @@ bool RenderSystem::Start(const RenderOptions& options) {
 }
 
 void RenderSystem::EndFrame() {
-  if (!started_ || generation_ != gl::Generation() || !gpu_->target.Allocated()) return;
+  if (!DrawsThisFrame() || generation_ != gl::Generation() || !gpu_->target.Allocated()) return;
+  drawRequested_ = false;
   Display* display = runtime_.FindService<Display>();
   gpu_->target.Resolve();
   uint64_t frame = runtime_.GetClock().frameCount;

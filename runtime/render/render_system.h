@@ -76,6 +76,11 @@ class RenderSystem : public Facility {
   void ScreenshotAtFrame(const std::string& path, uint64_t frame);
   // The last finished frame; empty before the first one.
   FrameImage ReadPixels() const;
+  // On demand, frames are drawn (scene and GUI) only when asked for with DrawNextFrame(): a headless
+  // run that wants only its last picture spends nothing on the others.
+  void SetDrawOnDemand(bool onDemand) { drawOnDemand_ = onDemand; }
+  void DrawNextFrame() { drawRequested_ = true; }
+  bool DrawsThisFrame() const { return started_ && (!drawOnDemand_ || drawRequested_); }
   const RenderStats& Stats() const { return stats_; }
 
  private:
@@ -106,6 +111,8 @@ class RenderSystem : public Facility {
   std::vector<std::pair<std::string, uint64_t>> screenshots_;  // path, frame (0: this frame)
   RenderStats stats_;
   bool reportedGlError_ = false;
+  bool drawOnDemand_ = false;
+  bool drawRequested_ = false;
 };
 
 // Asks the current runtime's renderer for a screenshot at the end of this frame; false (logged) when

@@ -84,7 +84,7 @@ bool InMask(const Component& component, uint32_t mask) {
 }  // namespace
 
 void RenderSystem::RenderFrame() {
-  if (!started_ || generation_ != gl::Generation()) return;
+  if (!DrawsThisFrame() || generation_ != gl::Generation()) return;
   stats_ = RenderStats{};
   Display* display = runtime_.FindService<Display>();
   ScreenSize size = display ? display->Size() : ScreenSize{};

@@ -2,6 +2,7 @@
 #include "runtime/ui/ui_platform.h"
 
 #include "runtime/render/display.h"
+#include "runtime/render/render_system.h"
 
 namespace morkel {
 
@@ -10,7 +11,11 @@ UiScreen UiScreenSize(Runtime& runtime) {
   return {size.width > 0 ? size.width : 1, size.height > 0 ? size.height : 1};
 }
 
-bool UiCanDraw(Runtime& runtime) { return HasGlContext(runtime); }
+bool UiCanDraw(Runtime& runtime) {
+  if (!HasGlContext(runtime)) return false;
+  const RenderSystem* renderer = runtime.FindService<RenderSystem>();
+  return !renderer || !renderer->Started() || renderer->DrawsThisFrame();
+}
 
 bool UiGlContextCurrent() { return GlContextCurrent(); }
 
