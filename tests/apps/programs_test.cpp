@@ -28,5 +28,25 @@ TEST(MorkelProgram, VersionAndHelpAnswerWithoutStartingTheGame) {
   EXPECT_TRUE(help.Printed("--headless"));
 }
 
+TEST(MorkelProgram, TheDemoBotPlaysTheForestAloneAndEndsWithItsSummaryAndAPicture) {
+  TempDir dir;
+  std::string picture = dir.File("demo.png");
+  // The software GL driver keeps allocations of its own past the exit; the program's own memory is
+  // checked by every other test.
+  ChildProcess game(MORKEL_PROGRAM,
+                    {"--headless", "--prefs", ":memory:", "--seed", "1", "--bot",
+                     MORKEL_DEFAULT_CONTENT_DIR "/bots/demo.bot", "--screenshot", picture},
+                    {"ASAN_OPTIONS=detect_leaks=0"});
+  ASSERT_TRUE(game.Started());
+  EXPECT_EQ(game.Wait(100), 0);
+  EXPECT_TRUE(game.Printed("Spawn player"));
+  EXPECT_TRUE(game.Printed("bot summary:"));
+  EXPECT_TRUE(game.Printed("health: 100/100"));
+  EXPECT_TRUE(game.Printed("items picked up: Apple x 2, Water Bottle x 1, Axe x 1"));
+  EXPECT_TRUE(game.Printed("screenshot: wrote"));
+  ASSERT_TRUE(std::filesystem::exists(picture));
+  EXPECT_GT(std::filesystem::file_size(picture), 10000u) << "a drawn frame, not an empty one";
+}
+
 }  // namespace
 }  // namespace morkel::test
