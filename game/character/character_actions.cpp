@@ -5,7 +5,9 @@
 #include "game/character/fps_ray_active.h"
 #include "game/combat/damage_base.h"
 #include "game/core/morkel.h"
+#include "game/items/item_backpack.h"
 #include "game/items/item_manager.h"
+#include "game/items/item_stocker.h"
 #include "game/network/chat_log.h"
 #include "game/network/game_network.h"
 #include "game/network/network_sync_object.h"
@@ -180,6 +182,41 @@ void CharacterSystem::TargetReciveItem(std::string itemid, int32_t numtag, int32
   if (entry->SoundPickup.empty()) return;
   if (std::shared_ptr<AudioClip> clip = AudioClip::Find(entry->SoundPickup))
     AudioSource::PlayClipAtPoint(clip, GetTransform().Position());
+}
+
+void CharacterSystem::PickupItemBackpackCallback(ItemBackpack* item) {
+  if (!item) return;
+  CallTargetRpc(&CharacterSystem::TargetReciveItemBackpack, item->SyncItemdata);
+}
+
+void CharacterSystem::TargetReciveItemBackpack(std::string itemdata) {
+  CharacterInventory* items = inventory.Get();
+  if (items && !itemdata.empty()) items->AddItemFromText(itemdata);
+}
+
+namespace {
+
+// Makes `a` and `b` each other's trade peers (a side that is missing stays none).
+void PairTrade(CharacterInventory* a, CharacterInventory* b) {
+  if (a) a->PeerTrade = b;
+  if (b) b->PeerTrade = a;
+}
+
+}  // namespace
+
+void CharacterSystem::PickupStockCallback(ItemStocker* stocker) {
+  if (!stocker) return;
+  PairTrade(inventory.Get(), stocker->Inventory());
+  CallTargetRpc(&CharacterSystem::TargetReciveStock, NetworkId{NetIdOf(&stocker->GetGameObject())});
+}
+
+void CharacterSystem::TargetReciveStock(NetworkId objectid) {
+  NetworkIdentity* identity = Identity();
+  GameObject* object = identity ? FindNetworkObject(identity->GetNetwork(), objectid.value) : nullptr;
+  ItemStocker* stocker = object ? object->GetComponent<ItemStocker>() : nullptr;
+  if (!stocker) return;
+  PairTrade(inventory.Get(), stocker->Inventory());
+  stocker->PickUpStock(this);
 }
 
 // ---------------- placed and thrown objects ----------------

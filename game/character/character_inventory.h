@@ -1,6 +1,11 @@
-// character_inventory.h: a character's (or an item box's) list of item slots. This is the part that
-// pick-ups need: adding units and testing whether an add would fit. Attachment points, the hands,
-// removal, trading and the text forms complete it later; FPSEquipment stays none until then.
+// character_inventory.h: a character's (or an item box's) list of item slots: adding units, testing
+// whether an add would fit, emptying, starter items and the item list text in which a list of slots is
+// saved and exchanged. Attachment points, the hands, removal and the trade commands complete it later;
+// FPSEquipment stays none until then.
+//
+// Item list text: four lists separated by "|" (item IDs, counts, tags, shortcuts), each value followed
+// by ",", the nth value of each list belonging to the nth slot: "MK3,MK7,|30,1,|-1,12,|0,-1,". An
+// empty inventory gives "|||".
 //
 // Wire: state with dirty bits 0-1: StickerTextData (string), UpdateCount (int).
 #pragma once
@@ -13,6 +18,7 @@
 #include <cstdint>
 #include <list>
 #include <string>
+#include <vector>
 
 namespace morkel {
 
@@ -29,10 +35,29 @@ class CharacterInventory : public NetworkBehaviour {
   // slot limit is reached. The slot that took the units, or nullptr (no catalogue, no item, num < 1,
   // unknown item, limit reached). Raises UpdateCount first, whatever the outcome.
   ItemCollector* AddItemByItemData(const ItemData* item, int32_t num, int32_t numtag, int32_t shortcut);
+  // The same without the slot limit (rebuilding from text).
+  ItemCollector* AddItemByItemDataNoLimit(const ItemData* item, int32_t num, int32_t numtag, int32_t shortcut);
   // Whether AddItemByItemData would take the units; changes nothing.
   bool AddItemTest(const ItemData* itemdata, int32_t num) const;
   // The occupied slots (those whose Item is set).
   int32_t OccupiedSlots() const;
+  // Empties the inventory; raises UpdateCount.
+  void RemoveAllItem();
+  // Replaces the contents with StarterItems, in order, each bound to the shortcut of its position
+  // (0, 1...). Entries without an item are passed over but still take their shortcut number.
+  void SetupStarterItem();
+
+  // The item list text of the slots that hold an item, in list order.
+  std::string GetItemDataText() const;
+  // Replaces the contents with the slots listed in `itemdatatext`, without the slot limit. False (the
+  // contents untouched) without a catalogue or for a text of fewer than four lists. Unknown IDs and
+  // slots missing from a list are logged and passed over; a value that is not an integer reads as 0
+  // (so a count that does not read adds nothing). Raises UpdateCount first.
+  bool SetItemsFromText(const std::string& itemdatatext);
+  // Adds the slots listed in `itemdatatext` to what is there, without the slot limit and without
+  // shortcuts (stacking units merge into their slot). Reads the IDs, counts and tags only, so three
+  // lists are enough; otherwise as SetItemsFromText.
+  bool AddItemFromText(const std::string& itemdatatext);
   // Passes a shot to the equipment model in the hands as others see it; no equipment acts on it yet.
   void EquipmentOnAction(Vec3 direction, uint8_t num, uint8_t spread, uint8_t seed);
 
@@ -44,7 +69,13 @@ class CharacterInventory : public NetworkBehaviour {
   int32_t UpdateCount = 0;
   bool Limited = false;
   int32_t LimitedSlot = 30;
+  std::vector<ItemDataPackage> StarterItems;
   Ref<CharacterInventory> PeerTrade;  // the inventory on the other side of an open trade
+
+ private:
+  ItemCollector* AddUnits(const ItemData* item, int32_t num, int32_t numtag, int32_t shortcut, bool limited);
+  // Reads the first `lists` lists of an item list text (3 or 4) into the slots; see SetItemsFromText.
+  bool ReadText(const std::string& itemdatatext, size_t lists, bool replace);
 };
 
 }  // namespace morkel

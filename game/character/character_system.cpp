@@ -7,12 +7,16 @@
 #include "game/character/fps_ray_active.h"
 #include "game/core/game_manager.h"
 #include "game/core/morkel.h"
+#include "game/items/item_backpack.h"
+#include "game/items/item_stocker.h"
 #include "runtime/audio/audio.h"
 #include "runtime/physics/physics.h"
 
 namespace morkel {
 
-MORKEL_REGISTER_COMPONENT(CharacterSystem, Receive("PickupItemCallback", &CharacterSystem::PickupItemCallback));
+MORKEL_REGISTER_COMPONENT(CharacterSystem, Receive("PickupItemCallback", &CharacterSystem::PickupItemCallback),
+                          Receive("PickupItemBackpackCallback", &CharacterSystem::PickupItemBackpackCallback),
+                          Receive("PickupStockCallback", &CharacterSystem::PickupStockCallback));
 
 // Every float, vector and rotation parameter is finite and within the world bound (the layer's
 // default); reaches and distances are never negative. A message breaking this is dropped and counts
@@ -53,7 +57,9 @@ MORKEL_NET_TABLE(CharacterSystem,
     NetCommand("CmdSendMessage", &CharacterSystem::CmdSendMessage, "text"),
     NetRpc("RpcGotMessage", &CharacterSystem::RpcGotMessage, "text"),
     NetCommand("CmdOnSpawned", &CharacterSystem::CmdOnSpawned, "position"),
-    NetRpc("RpcOnSpawned", &CharacterSystem::RpcOnSpawned, "position").SkipOnHost());
+    NetRpc("RpcOnSpawned", &CharacterSystem::RpcOnSpawned, "position").SkipOnHost(),
+    NetTargetRpc("TargetReciveItemBackpack", &CharacterSystem::TargetReciveItemBackpack, "itemdata"),
+    NetTargetRpc("TargetReciveStock", &CharacterSystem::TargetReciveStock, "objectid"));
 
 void BodyStatePreset::VisitFields(FieldVisitor& v) {
   v.Field("MoveSpeed", MoveSpeed);

@@ -1,9 +1,9 @@
 // character_system.h: the networked core of every character (players' characters, zombies, animals).
 // It turns movement requests into motor input, keeps position and heading synchronized with its own
 // interpolation, holds the body state, runs attacks as messages that every machine simulates with the
-// same seed, relays interaction ("Pickup"), hands picked-up items to the owner's inventory, asks the
-// server to spawn placed and thrown objects, and carries chat lines. Health, team, identity and death
-// come from DamageManager.
+// same seed, relays interaction ("Pickup"), hands picked-up items and backpacks to the owner's
+// inventory, opens storage boxes as trade peers, asks the server to spawn placed and thrown objects,
+// and carries chat lines. Health, team, identity and death come from DamageManager.
 //
 // Who does what: the owner's machine moves its own character with the motor and sends its pose
 // (CmdUpdateTransform, channel 1, SendRate a second); the server does the same for characters of no
@@ -31,6 +31,7 @@
 //   CmdRequestSpawnObject(position, rotation, itemID string, itemData string)
 //   CmdRequestThrowObject(position, rotation, itemID string, force)
 //   CmdSendMessage(text) / RpcGotMessage(text)  CmdOnSpawned(position) / RpcOnSpawned(position)
+//   TargetReciveItemBackpack(itemdata string)  TargetReciveStock(objectid)
 #pragma once
 
 #include "game/combat/damage_manager.h"
@@ -46,7 +47,9 @@ class CharacterController;
 class CharacterInventory;
 class CharacterMotor;
 class FPSRayActive;
+class ItemBackpack;
 class ItemData;
+class ItemStocker;
 
 // One body state (standing, crouching...): its speeds, camera pitch limits and upper-body bend.
 struct BodyStatePreset {
@@ -106,6 +109,12 @@ class CharacterSystem : public DamageManager {
   void Interactive(GameObject* target);
   // "PickupItemCallback" from a world item, on the server: the item goes to the owner's inventory.
   void PickupItemCallback(ItemData* item);
+  // "PickupItemBackpackCallback" from a backpack, on the server: its item list goes to the owner, whose
+  // inventory adds every listed slot without the slot limit.
+  void PickupItemBackpackCallback(ItemBackpack* item);
+  // "PickupStockCallback" from a storage box, on the server: this inventory and the box's become each
+  // other's trade peers, here and on the owner's machine, where the box then opens (PickUpStock).
+  void PickupStockCallback(ItemStocker* stocker);
 
   void PlayIdleSound();
   void PlayDamageSound();
@@ -134,6 +143,8 @@ class CharacterSystem : public DamageManager {
   void CmdDirectObjectInteractive(NetworkId objectid);
   void CmdInteractive(Vec3 origin, Vec3 direction);
   void TargetReciveItem(std::string itemid, int32_t numtag, int32_t num);
+  void TargetReciveItemBackpack(std::string itemdata);
+  void TargetReciveStock(NetworkId objectid);
   void CmdRequestSpawnObject(Vec3 position, Quat rotation, std::string itemID, std::string itemData);
   void CmdRequestThrowObject(Vec3 position, Quat rotation, std::string itemID, Vec3 force);
   void CmdSendMessage(std::string text);

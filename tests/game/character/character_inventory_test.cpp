@@ -1,11 +1,14 @@
 // character_inventory_test.cpp: adding units to a character's slots: stacking, items that do not stack,
-// the slot limit and the add test.
+// the slot limit and the add test; starter items; the item list text, written and read.
 #include "game/character/character_inventory.h"
 
 #include "game/core/morkel.h"
 #include "game/items/item_manager.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace morkel::test {
 namespace {
@@ -24,6 +27,7 @@ class CharacterInventoryTest : public ::testing::Test {
     inventory_ = &runtime_.CreateGameObject("bag").AddComponent<CharacterInventory>();
   }
   ItemData* Item(int index) { return catalogue_->GetItem(index); }
+  CharacterInventory& OtherInventory() { return runtime_.CreateGameObject("other").AddComponent<CharacterInventory>(); }
 
   Runtime runtime_;
   RuntimeScope scope_;
@@ -77,6 +81,91 @@ TEST_F(CharacterInventoryTest, BadAddsGiveNoneButStillCountAsChanges) {
   EXPECT_EQ(inventory_->AddItemByItemData(Item(0), 1, -1, -1), nullptr);
   EXPECT_TRUE(inventory_->Items.empty());
   EXPECT_EQ(inventory_->FPSEquipment.Get(), nullptr);
+}
+
+// Catalogue: MK0 Apple (stacks), MK1 Rifle (does not), MK2 Stone, MK3 Pebble, MK4 Peg.
+TEST_F(CharacterInventoryTest, TheItemListTextListsIdsCountsTagsAndShortcuts) {
+  EXPECT_EQ(inventory_->GetItemDataText(), "|||");
+  inventory_->AddItemByItemData(Item(0), 30, -1, 0);
+  inventory_->AddItemByItemData(Item(1), 1, 12, -1);
+  inventory_->Items.emplace_back();  // a slot without an item is not written
+  inventory_->AddItemByItemData(Item(3), 2, 7, 3);
+  const std::string text = "MK0,MK1,MK3,|30,1,2,|-1,12,7,|0,-1,3,";
+  EXPECT_EQ(inventory_->GetItemDataText(), text);
+
+  CharacterInventory& copy = OtherInventory();
+  copy.Limited = true;
+  copy.LimitedSlot = 1;
+  copy.AddItemByItemData(Item(2), 5, -1, -1);
+  int before = copy.UpdateCount;
+  EXPECT_TRUE(copy.SetItemsFromText(text));
+  EXPECT_EQ(copy.GetItemDataText(), text) << "the old contents go and the slot limit does not apply";
+  EXPECT_GT(copy.UpdateCount, before);
+  for (const ItemCollector& slot : copy.Items) {
+    EXPECT_TRUE(slot.Active);
+    EXPECT_EQ(slot.Item.Get(), catalogue_->GetItemDataByID(slot.Item->ItemID)) << "slots hold catalogue templates";
+  }
+}
+
+TEST_F(CharacterInventoryTest, AddingFromTextKeepsTheContentsAndDropsShortcuts) {
+  inventory_->Limited = true;
+  inventory_->LimitedSlot = 1;
+  inventory_->AddItemByItemData(Item(0), 2, 5, 4);
+  EXPECT_TRUE(inventory_->AddItemFromText("MK0,MK1,MK1,|3,1,1,|9,20,21,|0,1,2,"));
+  EXPECT_EQ(inventory_->GetItemDataText(), "MK0,MK1,MK1,|5,1,1,|5,20,21,|4,-1,-1,")
+      << "units merge into the stack, which keeps its tag and shortcut; the slot limit does not apply";
+  EXPECT_TRUE(inventory_->AddItemFromText("MK2,|1,|-1")) << "three lists are enough";
+  EXPECT_FALSE(inventory_->AddItemFromText("MK2,|1,"));
+  EXPECT_EQ(inventory_->GetItemDataText(), "MK0,MK1,MK1,MK2,|5,1,1,1,|5,20,21,-1,|4,-1,-1,-1,");
+}
+
+TEST_F(CharacterInventoryTest, BadItemListTextsAreSkippedWhereTheyAreBad) {
+  struct Case {
+    const char* text;
+    bool read;
+    const char* contents;  // after reading into an inventory holding two Stones bound to shortcut 1
+  };
+  const std::vector<Case> cases = {
+      {"", false, "MK2,|2,|-1,|1,"},
+      {"MK0,|3,|-1,", false, "MK2,|2,|-1,|1,"},
+      {"|||", true, "|||"},
+      {"|||||", true, "|||"},
+      {",,,|||", true, "|||"},
+      {"MK9,MK0,|1,2,|-1,-1,|-1,-1,", true, "MK0,|2,|-1,|-1,"},
+      {"mk0,|1,|-1,|-1,", true, "|||"},
+      {"MK0,MK3,|4,|-1,-1,|0,1,", true, "MK0,|4,|-1,|0,"},
+      {"MK0,MK3,|4|-1,-1,|0,1,", true, "MK0,|4,|-1,|0,"},
+      {"MK0,|4,|-1,-1,|", true, "MK0,|4,|-1,|0,"},
+      {"MK0,|x,|-1,|-1,", true, "|||"},
+      {"MK0,|-3,|-1,|-1,", true, "|||"},
+      {"MK0,|99999999999,|-1,|-1,", true, "|||"},
+      {"MK0,|5,|abc,|1.5,", true, "MK0,|5,|0,|0,"},
+      {"MK0,| 5 ,|-1,|-1,", true, "MK0,|5,|-1,|-1,"},
+      {"MK0,MK0,|2,3,|-1,-1,|1,2,", true, "MK0,|5,|-1,|1,"},
+      {"MK1,MK1,|3,1,|5,6,|-1,-1,", true, "MK1,MK1,|1,1,|5,6,|-1,-1,"},
+      {"MK0|1|-1|-1", true, "MK0,|1,|-1,|-1,"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    inventory_->RemoveAllItem();
+    inventory_->AddItemByItemData(Item(2), 2, -1, 1);
+    EXPECT_EQ(inventory_->SetItemsFromText(c.text), c.read);
+    EXPECT_EQ(inventory_->GetItemDataText(), c.contents);
+  }
+  EXPECT_TRUE(runtime_.GetLog().Contains("unknown item 'MK9'"));
+  EXPECT_TRUE(runtime_.GetLog().Contains("lacks values for slot 1"));
+
+  Morkel::Slots().itemManager = nullptr;
+  EXPECT_FALSE(inventory_->SetItemsFromText("MK0,|1,|-1,|-1,"));
+  EXPECT_FALSE(inventory_->AddItemFromText("MK0,|1,|-1,|-1,"));
+  EXPECT_EQ(inventory_->Items.size(), 1u) << "without a catalogue the contents stay";
+}
+
+TEST_F(CharacterInventoryTest, StarterItemsReplaceTheContentsBoundToTheirPositions) {
+  inventory_->AddItemByItemData(Item(2), 1, -1, -1);
+  inventory_->StarterItems = {{Item(0), 3}, {nullptr, 1}, {Item(1), 1}};
+  inventory_->SetupStarterItem();
+  EXPECT_EQ(inventory_->GetItemDataText(), "MK0,MK1,|3,1,|-1,-1,|0,2,") << "an empty entry still takes its number";
 }
 
 }  // namespace

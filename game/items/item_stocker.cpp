@@ -1,0 +1,106 @@
+// item_stocker.cpp: the storage box: publishing its contents, opening and leaving it, and its info text.
+#include "game/items/item_stocker.h"
+
+#include "game/character/character_inventory.h"
+#include "game/character/character_system.h"
+#include "game/core/morkel.h"
+#include "game/items/item_data.h"
+#include "game/ui/player_hud_canvas.h"
+
+namespace morkel {
+
+MORKEL_REGISTER_COMPONENT(ItemStocker, Receive("Pickup", &ItemStocker::Pickup),
+                          Receive("GetInfo", &ItemStocker::GetInfo));
+
+MORKEL_NET_TABLE(ItemStocker, NetSync("DataText", &ItemStocker::DataText, &ItemStocker::OnStockChanged));
+
+void ItemStocker::VisitFields(FieldVisitor& v) {
+  Base::VisitFields(v);
+  v.Field("StockID", StockID);
+  v.Field("DistanceLimit", DistanceLimit);
+  v.Field("Offset", Offset);
+  v.Field("ActiveText", ActiveText);
+  v.Field("AddStarterItem", AddStarterItem);
+  v.Field("DestroyIfEmpty", DestroyIfEmpty);
+  v.Field("DestroyDelay", DestroyDelay);
+}
+
+CharacterInventory* ItemStocker::Inventory() {
+  if (!inventory) inventory = GetGameObject().GetComponent<CharacterInventory>();
+  return inventory.Get();
+}
+
+void ItemStocker::Start() {
+  CharacterInventory* items = Inventory();
+  stockLoaded = true;
+  if (!HoldsContents()) return;
+  LoadStock();
+  if (AddStarterItem && items) items->SetupStarterItem();
+}
+
+void ItemStocker::Update() {
+  CharacterInventory* items = Inventory();
+  if (!items) return;
+  if (HoldsContents() && stockLoaded && items->UpdateCount != updateTemp) {
+    UpdateStock();
+    SaveStock();
+    updateTemp = items->UpdateCount;
+  }
+  if (CharacterSystem* user = characterTemp.Get()) {
+    Vec3 reach = user->GetTransform().Position() + Offset;
+    if (glm::distance(GetTransform().Position(), reach) > DistanceLimit) OnExit();
+  }
+  if (DestroyIfEmpty && items->Items.empty() && HoldsContents() && !*destroying_) {
+    *destroying_ = true;
+    if (Runtime* runtime = GetGameObject().GetRuntime()) runtime->Destroy(&GetGameObject(), DestroyDelay);
+  }
+}
+
+void ItemStocker::OnDestroy() {
+  if (characterTemp) OnExit();
+}
+
+void ItemStocker::Pickup(Component* character) {
+  if (!character) {
+    LogWarning("Pickup of '" + Name() + "' without a character");
+    return;
+  }
+  character->GetGameObject().SendMessage("PickupStockCallback", this, SendMessageOptions::RequireReceiver);
+}
+
+void ItemStocker::GetInfo() {
+  if (PlayerHUDCanvas* hud = Morkel::Hud())
+    hud->GetGameObject().SendMessage("ShowInfo", HudInfo{ActiveText, GetTransform().Position()});
+}
+
+void ItemStocker::PickUpStock(CharacterSystem* character) {
+  if (character && character->IsMine) {
+    if (CharacterInventory* own = character->inventory.Get()) own->PeerTrade = Inventory();
+    if (!HoldsContents()) GetUpdateStock();
+    if (PlayerHUDCanvas* hud = Morkel::Hud()) hud->OpenPanelByName(kStockPanel);
+  }
+  characterTemp = character;
+}
+
+void ItemStocker::OnExit() {
+  if (PlayerHUDCanvas* hud = Morkel::Hud(); hud && hud->IsPanelOpened(kStockPanel)) hud->ClosePanelByName(kStockPanel);
+  if (CharacterSystem* user = characterTemp.Get())
+    if (CharacterInventory* own = user->inventory.Get()) own->PeerTrade = nullptr;
+  characterTemp = nullptr;
+}
+
+void ItemStocker::UpdateStock() {
+  CharacterInventory* items = Inventory();
+  if (items && HoldsContents()) SetDataText(items->GetItemDataText());
+}
+
+void ItemStocker::GetUpdateStock() {
+  if (CharacterInventory* items = Inventory()) items->SetItemsFromText(DataText);
+}
+
+void ItemStocker::OnStockChanged(std::string datatext) {
+  DataText = std::move(datatext);
+  if (!HoldsContents()) GetUpdateStock();
+}
+
+}  // namespace morkel
