@@ -1,6 +1,7 @@
 // players_test.cpp: players in the Forest: the connector's one spawn request, spawn points, the
 // identity the server takes from the connection, the refusal of a user who already plays, and the
 // respawn after death.
+#include "game/character/character_manager.h"
 #include "game/character/character_system.h"
 #include "game/network/player_connector.h"
 #include "game/network/player_manager.h"
@@ -343,6 +344,25 @@ TEST_F(PlayersTest, AConnectorOutsideASessionAsksForNothing) {
   EXPECT_EQ(connector.ConnectID, -1);
   EXPECT_TRUE(object.IsLive()) << "no spawn request was made, so it is still here";
   EXPECT_FALSE(machine.GetLog().Contains("called on server"));
+}
+
+TEST_F(PlayersTest, TheFiveCharacterModelsAreSpawnableAndTheChoiceStaysInTheCatalogue) {
+  Runtime& host = Host();
+  CharacterManager* characters = nullptr;
+  On(host, [&] { characters = Morkel::characterManager(); });
+  ASSERT_NE(characters, nullptr);
+  std::vector<std::string> names;
+  for (const CharacterPreset& preset : characters->CharacterPresets) {
+    names.push_back(preset.Name);
+    ASSERT_TRUE(preset.CharacterPrefab);
+    EXPECT_TRUE(Net(host).IsSpawnable(preset.CharacterPrefab->TemplateId())) << preset.Name;
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Policeman", "Farmer", "Salaryman", "Nu New", "Doctor"}));
+  for (auto [asked, kept] : std::vector<std::pair<int32_t, int32_t>>{{3, 3}, {9, 4}, {-2, 0}}) {
+    characters->SelectCharacterIndex(asked);
+    EXPECT_EQ(characters->CharacterIndex, kept) << asked;
+    EXPECT_EQ(characters->CharacterSelected.Get(), characters->CharacterPresets[kept].CharacterPrefab.Get());
+  }
 }
 
 }  // namespace
