@@ -135,6 +135,33 @@ TEST_F(CharacterStockTest, OpeningABoxPairsTheInventoriesAndWalkingAwayClosesIt)
   EXPECT_FALSE(hud->IsPanelOpened(ItemStocker::kStockPanel));
 }
 
+// On the host the box's inventory is the contents itself: opening it or publishing a change never
+// rebuilds it from its own text, so its slots stay the same records.
+TEST_F(CharacterStockTest, TheHostsOwnPlayerOpensTheBoxWithoutRebuildingIt) {
+  CharacterSystem* hostPlayer = PlayerOf<CharacterSystem>(*host, *host);
+  ASSERT_NE(hostPlayer, nullptr);
+  On(*host, [&] {
+    hostPlayer->SetNetID(1);
+    hostPlayer->SetUserID("u1");
+    hostPlayer->GetTransform().SetPosition(Vec3(0, 0, 0));
+  });
+  SetLocalUser(*host, "u1");
+  uint32_t crate = Spawn("character/Crate", [](GameObject&) {});
+  ItemStocker* box = CopyOf<ItemStocker>(*host, crate);
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(hostPlayer->IsMine);
+  const ItemCollector* first = &box->inventory->Items.front();
+  On(*host, [&] {
+    hostPlayer->Interactive(Vec3(0, 1, 0), Vector3::forward);
+    box->inventory->AddItemByItemData(first->Item.Get(), 1, -1, -1);
+  });
+  Step(3);
+  EXPECT_EQ(hostPlayer->inventory->PeerTrade.Get(), box->inventory.Get());
+  EXPECT_EQ(box->characterTemp.Get(), hostPlayer);
+  EXPECT_EQ(&box->inventory->Items.front(), first);
+  EXPECT_EQ(box->DataText, "MK0,MK1,|5,1,|-1,-1,|0,1,");
+}
+
 TEST_F(CharacterStockTest, LookingAtABoxShowsItsTextOnTheHud) {
   Spawn("character/Crate", [](GameObject&) {});
   On(*client, [&] { own->Checking(Vec3(0, 1, 0), Vector3::forward); });
