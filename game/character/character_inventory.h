@@ -52,7 +52,8 @@ class CharacterInventory : public NetworkBehaviour {
   // Replaces the contents with the slots listed in `itemdatatext`, without the slot limit. False (the
   // contents untouched) without a catalogue or for a text of fewer than four lists. Unknown IDs and
   // slots missing from a list are logged and passed over; a value that is not an integer reads as 0
-  // (so a count that does not read adds nothing). Raises UpdateCount first.
+  // (so a count that does not read adds nothing). The slots that take units are marked Active. Raises
+  // UpdateCount first.
   bool SetItemsFromText(const std::string& itemdatatext);
   // Adds the slots listed in `itemdatatext` to what is there, without the slot limit and without
   // shortcuts (stacking units merge into their slot). Reads the IDs, counts and tags only, so three
