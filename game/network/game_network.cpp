@@ -3,6 +3,7 @@
 
 #include "game/character/character_system.h"
 #include "game/core/morkel.h"
+#include "game/items/item_backpack.h"
 #include "game/items/item_data.h"
 #include "game/network/network_sync_object.h"
 #include "game/network/player_manager.h"
@@ -183,11 +184,14 @@ void GameNetwork::OnServerReady(NetworkConnection& connection) {
   Base::OnServerReady(connection);
 }
 
-GameObject* GameNetwork::RequestSpawnObject(GameObject* gameobj, Vec3 position, Quat rotation) {
+
+GameObject* GameNetwork::SpawnCopy(GameObject* gameobj, Vec3 position, Quat rotation,
+                                   const std::function<void(GameObject&)>& prepare) {
   Network& network = GetNetwork();
   if (!gameobj || !network.ServerActive()) return nullptr;
   Runtime& runtime = *GetGameObject().GetRuntime();
   GameObject& copy = runtime.Instantiate(*gameobj, position, rotation);
+  if (prepare) prepare(copy);
   if (!network.Spawn(copy)) {
     runtime.Destroy(&copy);
     return nullptr;
@@ -195,17 +199,21 @@ GameObject* GameNetwork::RequestSpawnObject(GameObject* gameobj, Vec3 position, 
   return &copy;
 }
 
+GameObject* GameNetwork::RequestSpawnObject(GameObject* gameobj, Vec3 position, Quat rotation) {
+  return SpawnCopy(gameobj, position, rotation, nullptr);
+}
+
 GameObject* GameNetwork::RequestSpawnItem(GameObject* gameobj, int numtag, int num, Vec3 position, Quat rotation) {
-  Network& network = GetNetwork();
-  if (!gameobj || !network.ServerActive()) return nullptr;
-  Runtime& runtime = *GetGameObject().GetRuntime();
-  GameObject& copy = runtime.Instantiate(*gameobj, position, rotation);
-  if (ItemData* item = copy.GetComponent<ItemData>()) item->SetupDrop(numtag, num);
-  if (!network.Spawn(copy)) {
-    runtime.Destroy(&copy);
-    return nullptr;
-  }
-  return &copy;
+  return SpawnCopy(gameobj, position, rotation, [&](GameObject& copy) {
+    if (ItemData* item = copy.GetComponent<ItemData>()) item->SetupDrop(numtag, num);
+  });
+}
+
+GameObject* GameNetwork::RequestSpawnBackpack(GameObject* gameobj, const std::string& backpackdata, Vec3 position,
+                                              Quat rotation) {
+  return SpawnCopy(gameobj, position, rotation, [&](GameObject& copy) {
+    if (ItemBackpack* backpack = copy.GetComponent<ItemBackpack>()) backpack->SyncItemdata = backpackdata;
+  });
 }
 
 }  // namespace morkel

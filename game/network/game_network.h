@@ -6,6 +6,7 @@
 
 #include "runtime/net/net.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,6 +57,8 @@ class GameNetwork : public NetworkManager {
   // As RequestSpawnObject, with the copy's item given `num` units tagged `numtag` (ItemData::SetupDrop)
   // before it is spawned, so the clients receive them with the spawn.
   GameObject* RequestSpawnItem(GameObject* gameobj, int numtag, int num, Vec3 position, Quat rotation);
+  // As RequestSpawnObject, with the copy's backpack given `backpackdata` (an item list text) first.
+  GameObject* RequestSpawnBackpack(GameObject* gameobj, const std::string& backpackdata, Vec3 position, Quat rotation);
 
   std::optional<std::vector<MatchSnapshot>> MatchListResponse;
   std::optional<MatchSnapshot> MatchSelected;
@@ -66,6 +69,9 @@ class GameNetwork : public NetworkManager {
   bool Dedicated = false;      // host without a player of its own (the dedicated server)
 
  private:
+  // A copy of `gameobj` at the pose, prepared by `prepare` and then spawned; nullptr without a server.
+  GameObject* SpawnCopy(GameObject* gameobj, Vec3 position, Quat rotation,
+                        const std::function<void(GameObject&)>& prepare);
   bool StartHosting();
   bool StartHosting(const MatchInfo& match);
 

@@ -1,5 +1,6 @@
 // spawn_player_test.cpp: the server's spawn helper for players' characters.
 #include "game/character/character_system.h"
+#include "game/items/item_backpack.h"
 #include "game/network/player_manager.h"
 #include "tests/game/game_machines.h"
 
@@ -74,6 +75,25 @@ TEST_F(SpawnPlayerTest, NothingIsSpawnedOrLoggedWhenNoCharacterCanBeMade) {
   EXPECT_FALSE(Logged(host, "Spawn player"));
   ASSERT_NE(own.PlayerObject(), nullptr);
   EXPECT_EQ(own.PlayerObject()->GetComponent<CharacterSystem>(), nullptr);
+}
+
+TEST_F(SpawnPlayerTest, ABackpackIsSpawnedWithItsContentsTextOnlyWhereAServerRuns) {
+  Runtime& host = Prepared("host");
+  On(host, [&] {
+    host.Templates().AddFromText("test/Pack", R"({"name": "Pack", "components": [
+      {"type": "NetworkIdentity"}, {"type": "ItemBackpack"}]})");
+    Net(host).RegisterSpawnable("test/Pack");
+  });
+  GameObject* original = host.Templates().Get("test/Pack");
+  On(host, [&] { EXPECT_EQ(NetworkOf(host).RequestSpawnBackpack(original, "MK7,|2,|-1,|", Vec3(1, 0, 1), Identity()), nullptr); });
+  On(host, [&] { GameOf(host).StartGame("Forest", MorkelGameType::HostLan); });
+  Step(4);
+  GameObject* pack = nullptr;
+  On(host, [&] { pack = NetworkOf(host).RequestSpawnBackpack(original, "MK7,|2,|-1,|", Vec3(1, 0, 1), Identity()); });
+  ASSERT_NE(pack, nullptr);
+  EXPECT_EQ(pack->GetComponent<ItemBackpack>()->SyncItemdata, "MK7,|2,|-1,|");
+  EXPECT_NE(NetIdOf(pack), 0u) << "spawned on the network";
+  EXPECT_EQ(pack->GetTransform().Position(), Vec3(1, 0, 1));
 }
 
 }  // namespace
