@@ -48,6 +48,7 @@ TEST(OnlineSession, AGameListsJoinsAndConnectsThroughTheRelayAndNoLogShowsThePas
   };
   for (int i = 0; i < 600 && greetings() < 2; ++i) server.WaitForLine("no such line", 0.05);
   EXPECT_GE(greetings(), 2u);
+  EXPECT_TRUE(server.WaitForLine("Spawn player", 30)) << "the player's character is made about a second later";
 
   player.Signal(SIGTERM);
   EXPECT_EQ(player.Wait(30), 0);
@@ -79,6 +80,28 @@ TEST(OnlineSession, AWrongPasswordFailsToJoin) {
   EXPECT_TRUE(player.WaitForLine("Connecting success False wrong password", 60));
   EXPECT_EQ(player.Wait(60), 0);
   EXPECT_FALSE(player.Printed("Connected!"));
+}
+
+TEST(LanSession, APlayerJoiningAHostByAddressGetsACharacterBesideTheHostsOwn) {
+  TempDir dir;
+  ChildProcess host(MORKEL_GAME, {"--headless", "--realtime", "--prefs", dir.File("host.sqlite3"), "--host", "Forest",
+                                  "--port", "0", "--user", "Host"});
+  auto listening = host.WaitForLine("Server listening on port", 60);
+  ASSERT_TRUE(listening);
+  ASSERT_TRUE(host.WaitForLine("Spawn player", 30)) << "the host's own character";
+  ChildProcess player(MORKEL_GAME, {"--headless", "--realtime", "--prefs", dir.File("player.sqlite3"), "--connect",
+                                    "127.0.0.1:" + PortIn(*listening), "--user", "Ann"});
+  size_t spawned = 0;
+  for (int i = 0; i < 600 && spawned < 2; ++i) {
+    host.WaitForLine("no such line", 0.05);
+    spawned = 0;
+    for (const auto& line : host.Lines()) spawned += line.find("Spawn player") != std::string::npos;
+  }
+  EXPECT_EQ(spawned, 2u);
+  player.Signal(SIGTERM);
+  EXPECT_EQ(player.Wait(30), 0);
+  host.Signal(SIGTERM);
+  EXPECT_EQ(host.Wait(30), 0);
 }
 
 }  // namespace
