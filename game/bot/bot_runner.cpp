@@ -48,7 +48,7 @@ Vec2 LookSensitivity(CharacterSystem* character) {
 
 bool IsPress(Kind kind) {
   return kind == Kind::Jump || kind == Kind::Interact || kind == Kind::Crouch || kind == Kind::View ||
-         kind == Kind::Reload;
+         kind == Kind::Reload || kind == Kind::Inventory;
 }
 
 bool IsTimed(Kind kind) {
@@ -62,6 +62,7 @@ KeyCode PressKey(Kind kind) {
     case Kind::Crouch: return KeyCode::C;
     case Kind::View: return KeyCode::V;
     case Kind::Reload: return KeyCode::R;
+    case Kind::Inventory: return KeyCode::E;
     default: assert(false && "a press command"); return KeyCode::None;
   }
 }

@@ -8,7 +8,7 @@
 // (Morkel::playerManager()->PlayingCharacter); until then nothing is pressed. It never stops after
 // that, not even while the character is dead or respawning. Commands run one after another: a
 // timed command (wait, walk, sprint, fire) holds its input for the frames whose time lies within its
-// seconds from its first frame; a press (jump, interact, crouch, view, reload) is one frame down and
+// seconds from its first frame; a press (jump, interact, crouch, view, reload, inventory) is one frame down and
 // released the next (when the same key is still down from the previous command it is released for
 // one frame first, so every press is a fresh one); turn and look move the mouse by at most
 // `turnRate` degrees a second, over as many frames as that takes. Each command starts in the frame

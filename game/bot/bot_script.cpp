@@ -24,7 +24,7 @@ struct CommandForm {
   Argument argument;
 };
 
-constexpr std::array<CommandForm, 12> kForms{{
+constexpr std::array<CommandForm, 13> kForms{{
     {Kind::Wait, "wait", Argument::Seconds},
     {Kind::Walk, "walk", Argument::Seconds},
     {Kind::Sprint, "sprint", Argument::Seconds},
@@ -35,6 +35,7 @@ constexpr std::array<CommandForm, 12> kForms{{
     {Kind::Crouch, "crouch", Argument::None},
     {Kind::View, "view", Argument::None},
     {Kind::Reload, "reload", Argument::None},
+    {Kind::Inventory, "inventory", Argument::None},
     {Kind::Fire, "fire", Argument::Seconds},
     {Kind::End, "end", Argument::None},
 }};

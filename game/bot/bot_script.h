@@ -9,8 +9,8 @@
 //   sprint SECONDS                        hold W and left Shift
 //   turn DEGREES                          turn the view, right positive (mouse movement)
 //   look DEGREES                          tilt the view, up positive (mouse movement)
-//   jump | interact | crouch | view | reload
-//                                         press Space, F, C, V or R for one frame
+//   jump | interact | crouch | view | reload | inventory
+//                                         press Space, F, C, V, R or E for one frame
 //   fire SECONDS                          hold the left mouse button
 //   end                                   stop here; the lines after it are read but not played
 #pragma once
@@ -23,7 +23,7 @@
 namespace morkel {
 
 struct BotCommand {
-  enum class Kind { Wait, Walk, Sprint, Turn, Look, Jump, Interact, Crouch, View, Reload, Fire, End };
+  enum class Kind { Wait, Walk, Sprint, Turn, Look, Jump, Interact, Crouch, View, Reload, Inventory, Fire, End };
   enum class Direction { Forward, Back, Left, Right };
 
   Kind kind = Kind::Wait;

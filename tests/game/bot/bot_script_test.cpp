@@ -33,6 +33,7 @@ TEST(BotScript, GoodLinesGiveTheirCommandAndReadBackFromTheirText) {
       {"crouch", {.kind = Kind::Crouch}, "crouch"},
       {"view", {.kind = Kind::View}, "view"},
       {"reload", {.kind = Kind::Reload}, "reload"},
+      {"inventory", {.kind = Kind::Inventory}, "inventory"},
       {"fire 0.1", {.kind = Kind::Fire, .seconds = 0.1}, "fire 0.1"},
       {"end", {.kind = Kind::End}, "end"},
   };

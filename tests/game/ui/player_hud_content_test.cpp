@@ -1,8 +1,10 @@
 // player_hud_content_test.cpp: the shipped HUD template: it loads cleanly, starts with no panel open,
 // its pause menu's Resume button closes the menu and the after-death button asks for the respawn.
+#include "game/character/character_inventory.h"
 #include "game/character/character_system.h"
 #include "game/character/mouse_lock.h"
 #include "game/core/morkel.h"
+#include "game/items/item_data.h"
 #include "game/network/player_manager.h"
 #include "game/ui/player_hud_canvas.h"
 #include "runtime/input/input.h"
@@ -81,6 +83,48 @@ TEST(ShippedHud, LoadsCleanlyAndItsButtonsResumeAndRespawn) {
   EXPECT_TRUE(runtime.GetLog().Contains("Command function CmdRespawn called on server."));
   stepSeconds(0.3);
   EXPECT_FALSE(hud->IsPanelOpened("Afterdead"));
+}
+
+TEST(ShippedHud, TheInventoryAndStoragePagesListTheirItems) {
+  Runtime runtime({.name = "hud", .captureLog = true, .echoLog = false});
+  RuntimeScope scope(runtime);
+  ASSERT_TRUE(runtime.LoadSceneFromText("hud", kScene));
+  PlayerHUDCanvas* hud = Morkel::Hud();
+  ASSERT_NE(hud, nullptr);
+  GameObject& characterObject = runtime.CreateGameObject("Character");
+  auto& own = characterObject.AddComponent<CharacterInventory>();
+  CharacterSystem& character = characterObject.AddComponent<CharacterSystem>();
+  character.inventory = &own;
+  Morkel::playerManager()->PlayingCharacter = &character;
+  auto item = [&](const std::string& name) {
+    auto& data = runtime.CreateGameObject(name).AddComponent<ItemData>();
+    data.ItemName = name;
+    return &data;
+  };
+  ItemData* apple = item("Apple");
+  ItemData* water = item("Water Bottle");
+  auto& box = runtime.CreateGameObject("Box").AddComponent<CharacterInventory>();
+  // A page's list follows while the page is open.
+  auto text = [&](const std::string& page) {
+    hud->OpenPanelByName(page);
+    runtime.Step(0.02);
+    return hud->GetGameObject().Child(page + "/Note")->GetComponent<Text>()->GetText();
+  };
+  EXPECT_EQ(text("Inventory"), "You carry nothing yet: press F on what lies around to pick it up.");
+  EXPECT_EQ(text("InventoryStock"), "The box is empty.") << "no box is open";
+
+  own.Items.push_back(ItemCollector{});
+  own.Items.back().Item = apple;
+  own.Items.back().Num = 2;
+  own.Items.push_back(ItemCollector{});
+  own.Items.back().Item = water;
+  own.Items.back().Num = 1;
+  box.Items.push_back(ItemCollector{});
+  box.Items.back().Item = water;
+  box.Items.back().Num = 3;
+  own.PeerTrade = &box;
+  EXPECT_EQ(text("Inventory"), "Apple x 2\nWater Bottle x 1");
+  EXPECT_EQ(text("InventoryStock"), "Water Bottle x 3");
 }
 
 }  // namespace
