@@ -10,6 +10,7 @@
 #include "game/ui/after_dead_hud.h"
 #include "game/ui/player_hud_canvas.h"
 #include "runtime/input/input.h"
+#include "runtime/physics/physics.h"
 #include "tests/game/game_machines.h"
 
 #include <algorithm>
@@ -363,6 +364,29 @@ TEST_F(PlayersTest, TheFiveCharacterModelsAreSpawnableAndTheChoiceStaysInTheCata
     EXPECT_EQ(characters->CharacterIndex, kept) << asked;
     EXPECT_EQ(characters->CharacterSelected.Get(), characters->CharacterPresets[kept].CharacterPrefab.Get());
   }
+}
+
+TEST_F(PlayersTest, ASpawnersPointIsAWholeUnitOfItsBoxOnTheGroundBelow) {
+  Runtime machine({.name = "ground", .randomSeed = 5, .captureLog = true});
+  RuntimeScope scope(machine);
+  GameObject& ground = machine.CreateGameObject("Ground");
+  ground.GetTransform().SetPosition(Vec3(0, -0.5f, 0));
+  ground.AddComponent<BoxCollider>().SetSize(Vec3(100, 1, 100));
+  GameObject& area = machine.CreateGameObject("Spawn");
+  area.GetTransform().SetPosition(Vec3(10, 5, 20));
+  area.GetTransform().SetLocalScale(Vec3(5, 1, 2.9f));  // halves 2 and 1, truncated
+  auto& spawner = area.AddComponent<PlayerSpawner>();
+  machine.Step(kFrame);
+  for (int draw = 0; draw < 40; ++draw) {
+    Vec3 point = spawner.SpawnPoint();
+    EXPECT_FLOAT_EQ(point.x, std::round(point.x));
+    EXPECT_GE(point.x, 8.0f);
+    EXPECT_LT(point.x, 12.0f);
+    EXPECT_GE(point.z, 19.0f);
+    EXPECT_LT(point.z, 21.0f);
+    EXPECT_NEAR(point.y, 1.0f, 1e-3f) << "the ground's top plus the default offset";
+  }
+  EXPECT_EQ(spawner.DetectGround(Vec3(500, 5, 500)), Vec3(500, 5, 500)) << "no ground below: unchanged";
 }
 
 }  // namespace
