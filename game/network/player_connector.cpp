@@ -97,7 +97,8 @@ void PlayerConnector::SpawnOnServer(Vec3 position, const std::string& userid, co
                                     int32_t spawn) {
   NetworkConnection* sender = CommandSender();
   Network* network = Identity() ? Identity()->GetNetwork() : nullptr;
-  if (!sender || !network) return;
+  if (!sender || !network || spawnServed_) return;
+  spawnServed_ = true;
   if (!userid.empty()) {
     for (CharacterSystem* other : FindObjectsOfType<CharacterSystem>()) {
       NetworkConnection* owner = other->ConnectionToClient();

@@ -60,9 +60,11 @@ class PlayerConnector : public NetworkBehaviour {
   double timetmp = 0;
 
  private:
+  bool spawnServed_ = false;
   // The spawn request both forms send, then the connector's end on this machine.
   void SendSpawnRequest(bool withTeam, uint8_t team, int32_t spawnpoint);
-  // The server side of both spawn commands.
+  // The server side of both spawn commands: the first request of a connector is served, any later one
+  // (repeated before the connector is gone) is ignored, so one connector makes one character.
   void SpawnOnServer(Vec3 position, const std::string& userid, const std::string& usename, int32_t characterindex,
                      const std::string& characterkey, uint8_t team, int32_t spawn);
 };

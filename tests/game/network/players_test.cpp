@@ -123,10 +123,12 @@ TEST_F(PlayersTest, TheServerTakesThePlayersIdFromTheConnectorAndOnlyItsOwnChara
     connector->AutoSpawn = false;
     connector->CallCommand(&PlayerConnector::CmdTellServerMyInfo, 999, std::string("Eve"), std::string(""),
                            std::string(""));
-    connector->CallCommand(&PlayerConnector::CmdRequestSpawnPlayer, Vector3::zero, 999, GameOf(client).UserID,
-                           std::string("Eve"), 0, std::string("K"), -1);
+    for (int again = 0; again < 3; ++again)
+      connector->CallCommand(&PlayerConnector::CmdRequestSpawnPlayer, Vector3::zero, 999, GameOf(client).UserID,
+                             std::string("Eve"), 0, std::string("K"), -1);
   });
   Step(10);
+  EXPECT_EQ(Count(host, "Spawn player " + std::to_string(connectorId) + " "), 1u) << "one connector, one character";
   EXPECT_TRUE(host.GetLog().Contains(std::to_string(connectorId) + " has connect to the server"));
   EXPECT_FALSE(host.GetLog().Contains("999 has connect"));
   EXPECT_TRUE(host.GetLog().Contains("Spawn player " + std::to_string(connectorId) + " "));
