@@ -1,12 +1,11 @@
 // bot_script.cpp: reading and writing the bot's script text.
 #include "game/bot/bot_script.h"
 
+#include "runtime/core/script_text.h"
+#include "runtime/core/templates.h"
+
 #include <array>
 #include <cassert>
-#include <charconv>
-#include <cmath>
-#include <fstream>
-#include <sstream>
 
 namespace morkel {
 
@@ -14,6 +13,7 @@ namespace {
 
 using Kind = BotCommand::Kind;
 using Direction = BotCommand::Direction;
+using namespace script_text;
 
 // How each command reads: its word and the number it takes.
 enum class Argument { None, Seconds, Degrees };
@@ -47,38 +47,6 @@ const CommandForm& FormOf(Kind kind) {
     if (form.kind == kind) return form;
   assert(false && "every kind has a form");
   return kForms[0];
-}
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-// The blank-separated words of a line, up to a comment.
-std::vector<std::string_view> Words(std::string_view line) {
-  std::vector<std::string_view> words;
-  size_t i = 0;
-  while (i < line.size()) {
-    if (IsBlank(line[i])) {
-      ++i;
-      continue;
-    }
-    if (line[i] == '#') break;  // only reached at a word's start: at the line's start or after a blank
-    size_t end = i;
-    while (end < line.size() && !IsBlank(line[end])) ++end;
-    words.push_back(line.substr(i, end - i));
-    i = end;
-  }
-  return words;
-}
-
-bool ParseNumber(std::string_view word, double& value) {
-  auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-  return error == std::errc() && end == word.data() + word.size() && std::isfinite(value);
-}
-
-std::string FormatNumber(double value) {
-  char buffer[64];
-  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  assert(error == std::errc());
-  return std::string(buffer, end);
 }
 
 // One line's command from its words (at least one); false with the reason.
@@ -139,12 +107,7 @@ std::optional<BotScript> ParseBotScript(std::string_view text, std::string* erro
   int lineNumber = 0;
   while (!text.empty()) {
     ++lineNumber;
-    const size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-
-    const std::vector<std::string_view> words = Words(line);
+    const std::vector<std::string_view> words = Split(StripComment(NextLine(text)));
     if (words.empty()) continue;
     BotCommand command;
     command.line = lineNumber;
@@ -159,14 +122,12 @@ std::optional<BotScript> ParseBotScript(std::string_view text, std::string* erro
 }
 
 std::optional<BotScript> ParseBotScriptFile(const std::string& path, std::string* error) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
+  std::string contents;
+  if (!ReadTextFile(path, contents)) {
     if (error) *error = "cannot open " + path;
     return std::nullopt;
   }
-  std::ostringstream contents;
-  contents << file.rdbuf();
-  std::optional<BotScript> script = ParseBotScript(contents.str(), error);
+  std::optional<BotScript> script = ParseBotScript(contents, error);
   if (!script && error) *error = path + ": " + *error;
   return script;
 }

@@ -1,76 +1,21 @@
 // scripted_input.cpp: the scripted input back-end: script parsing and writing, the builder, replay.
 #include "runtime/input/scripted_input.h"
 
+#include "runtime/core/script_text.h"
+#include "runtime/core/templates.h"
+
 #include <algorithm>
 #include <cassert>
-#include <charconv>
-#include <cmath>
-#include <fstream>
-#include <sstream>
 
 namespace morkel {
 
 namespace {
 
 using Kind = ScriptedEvent::Kind;
+using namespace script_text;
 
 // An event applies this much before its time, so that summed fixed frame steps reach it.
 constexpr double kTimeTolerance = 1e-6;
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view TrimLeft(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  return text;
-}
-
-std::string_view TrimRight(std::string_view text) {
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-// Cuts a comment: a '#' at the start or after a blank.
-std::string_view StripComment(std::string_view text) {
-  for (size_t i = 0; i < text.size(); ++i)
-    if (text[i] == '#' && (i == 0 || IsBlank(text[i - 1]))) return text.substr(0, i);
-  return text;
-}
-
-std::vector<std::string_view> Split(std::string_view text) {
-  std::vector<std::string_view> tokens;
-  text = TrimLeft(text);
-  while (!text.empty()) {
-    size_t end = 0;
-    while (end < text.size() && !IsBlank(text[end])) ++end;
-    tokens.push_back(text.substr(0, end));
-    text = TrimLeft(text.substr(end));
-  }
-  return tokens;
-}
-
-// Takes the first blank-separated token off `text`.
-std::string_view TakeToken(std::string_view& text) {
-  text = TrimLeft(text);
-  size_t end = 0;
-  while (end < text.size() && !IsBlank(text[end])) ++end;
-  std::string_view token = text.substr(0, end);
-  text.remove_prefix(end);
-  return token;
-}
-
-template <typename Number>
-bool ParseNumber(std::string_view token, Number& value) {
-  auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
-  return error == std::errc() && end == token.data() + token.size() && std::isfinite(value);
-}
-
-template <typename Number>
-std::string FormatNumber(Number value) {
-  char buffer[64];
-  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  assert(error == std::errc());
-  return std::string(buffer, end);
-}
 
 std::string Join(const std::vector<std::string_view>& tokens, size_t first, size_t last) {
   std::string joined;
@@ -264,12 +209,7 @@ bool ScriptedInput::Parse(std::string_view text, std::string* error) {
   int lineNumber = 0;
   while (!text.empty()) {
     ++lineNumber;
-    const size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-
-    std::string_view rest = TrimLeft(line);
+    std::string_view rest = TrimLeft(NextLine(text));
     if (rest.empty() || rest.front() == '#') continue;
     ScriptedEvent event;
     std::string reason;
@@ -292,14 +232,12 @@ bool ScriptedInput::Parse(std::string_view text, std::string* error) {
 }
 
 bool ScriptedInput::ParseFile(const std::string& path, std::string* error) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
+  std::string contents;
+  if (!ReadTextFile(path, contents)) {
     if (error) *error = "cannot open " + path;
     return false;
   }
-  std::ostringstream contents;
-  contents << file.rdbuf();
-  if (!Parse(contents.str(), error)) {
+  if (!Parse(contents, error)) {
     if (error) *error = path + ": " + *error;
     return false;
   }
