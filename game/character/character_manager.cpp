@@ -36,9 +36,4 @@ void CharacterManager::SelectCharacterIndex(int32_t index) {
   CharacterSelected = last < 0 ? nullptr : CharacterPresets[CharacterIndex].CharacterPrefab.Get();
 }
 
-const CharacterPreset* CharacterManager::SelectedPreset() const {
-  if (CharacterIndex < 0 || CharacterIndex >= static_cast<int32_t>(CharacterPresets.size())) return nullptr;
-  return &CharacterPresets[CharacterIndex];
-}
-
 }  // namespace morkel

@@ -29,8 +29,6 @@ class CharacterManager : public Component {
 
   // Chooses model `index`, clamped to the catalogue (0 with an empty catalogue).
   void SelectCharacterIndex(int32_t index);
-  // The chosen model's preset, or nullptr with an empty catalogue.
-  const CharacterPreset* SelectedPreset() const;
 
   int32_t CharacterIndex = 0;
   std::vector<CharacterPreset> CharacterPresets;

@@ -103,7 +103,6 @@ void DamageManager::CmdRespawn(uint8_t team, int32_t spawner) {
 void DamageManager::RpcRespawn(uint8_t team, int32_t spawner) {
   SetHP(HPmax);
   SetTeam(team);
-  respawnRequested_ = false;
   if (IsLocalPlayer()) {
     if (PlayerManager* players = Morkel::playerManager()) PlaceAfterRespawn(players->FindASpawnPoint(spawner));
     LogInfo("RPC respawn");

@@ -262,6 +262,15 @@ TEST_F(PlayersTest, TheAfterDeathPanelWaitsForItsButtonAndAsksOnceHoweverOftenIt
   EXPECT_TRUE(character->IsAlive);
   EXPECT_EQ(Count(client, "RPC respawn"), 1u);
   EXPECT_FALSE(hud->IsPanelOpened("Afterdead"));
+
+  // Living again clears the guard: the next death asks again.
+  Kill(host, character);
+  StepSeconds(1);
+  ASSERT_FALSE(character->IsAlive);
+  On(client, [&] { panel->ReSpawn(); });
+  StepSeconds(1);
+  EXPECT_TRUE(character->IsAlive);
+  EXPECT_EQ(Count(client, "RPC respawn"), 2u);
 }
 
 TEST_F(PlayersTest, EachClientWalksItsOwnCharacterAndEveryoneSeesItMove) {
