@@ -75,8 +75,19 @@ void CharacterInventory::EquipmentOnAction(Vec3, uint8_t, uint8_t, uint8_t) {}
 
 void CharacterInventory::RemoveAllItem() {
   SetUpdateCount(UpdateCount + 1);
+  for (ItemCollector& slot : Items) ForgetCollector(&slot);
   Items.clear();
 }
+
+int32_t CharacterInventory::GetItemNum(const ItemData*) const { return 0; }
+
+bool CharacterInventory::CheckItem(const ItemData*, int32_t) const { return false; }
+
+bool CharacterInventory::RemoveItem(const ItemData*, int32_t) { return false; }
+
+bool CharacterInventory::RemoveItemByCollector(ItemCollector*, int32_t) { return false; }
+
+ItemCollector* CharacterInventory::GetItemCollectorByShortCutIndex(int32_t) { return nullptr; }
 
 // A weapon among the starter items is not taken into the hands: that needs the attachment points.
 void CharacterInventory::SetupStarterItem() {

@@ -62,6 +62,32 @@ class CharacterInventory : public NetworkBehaviour {
   // Passes a shot to the equipment model in the hands as others see it; no equipment acts on it yet.
   void EquipmentOnAction(Vec3 direction, uint8_t num, uint8_t spread, uint8_t seed);
 
+  // ---- counting and removing (character_inventory.cpp) ----
+  // Num of the first slot with `itemdata`'s ItemID; 0 when none.
+  int32_t GetItemNum(const ItemData* itemdata) const;
+  // True when one slot with `itemdata`'s ItemID alone holds at least `num` (>= 1) units.
+  bool CheckItem(const ItemData* itemdata, int32_t num) const;
+  // Takes up to `num` units from the first slot with that ItemID; a slot reaching 0 is unequipped and
+  // removed. True when units were taken.
+  bool RemoveItem(const ItemData* itemdata, int32_t num);
+  // The same from that very slot record.
+  bool RemoveItemByCollector(ItemCollector* itemcollector, int32_t num);
+  // The first slot bound to shortcut `index`, or nullptr.
+  ItemCollector* GetItemCollectorByShortCutIndex(int32_t index);
+
+  // ---- attachment points and the hands (character_equipment.cpp) ----
+  // Equips the slot when it has a catalogue index and at least one unit.
+  void EquipItemByCollector(ItemCollector* itemCollector);
+  // Takes the slot's item off its attachment point; a slot without a point is left alone.
+  void RemoveEquipItemByCollector(ItemCollector* item);
+  // Takes the slot's item into the hands.
+  void ToggleUseEquipped(ItemCollector* collector);
+  // The attachment-point text of what the points show now.
+  std::string GenStickerTextData() const;
+  // Called just before a slot record leaves Items: every attachment point, view and reference that
+  // still points at it lets go, so nothing writes through a dangling slot.
+  void ForgetCollector(ItemCollector* slot);
+
   void SetUpdateCount(int32_t count) { SetSyncVar(&CharacterInventory::UpdateCount, count); }
 
   std::list<ItemCollector> Items;  // the slots in insertion order; a slot's address stays valid

@@ -1,6 +1,8 @@
 // fps_item_equipment.cpp: the first-person views' fields.
 #include "game/items/fps_item_equipment.h"
 
+#include "game/items/item_collector.h"
+
 namespace morkel {
 
 MORKEL_REGISTER_COMPONENT(FPSItemEquipment);
@@ -10,6 +12,11 @@ void FPSItemEquipment::VisitFields(FieldVisitor& v) {
   v.Field("ItemID", ItemID);
   v.Field("Info", Info);
   v.Field("ItemIndex", ItemIndex);
+}
+
+void FPSWeaponEquipment::SetCollectorSlot(ItemCollector* collector) {
+  CollectorSlot = collector;
+  if (collector && collector->NumTag != -1) Ammo = collector->NumTag;
 }
 
 void FPSWeaponEquipment::VisitFields(FieldVisitor& v) {

@@ -8,6 +8,8 @@
 
 namespace morkel {
 
+struct ItemCollector;
+
 class FPSItemEquipment : public Component {
   MORKEL_COMPONENT(FPSItemEquipment, Component)
  public:
@@ -41,6 +43,12 @@ class FPSWeaponEquipment : public FPSItemEquipment {
  public:
   void VisitFields(FieldVisitor& v) override;
 
+  // Binds the view to the inventory slot it was taken from: a slot tag other than -1 is the rounds
+  // loaded (a weapon never fired keeps the template's Ammo); from then on the view writes its rounds
+  // into the slot's tag.
+  void SetCollectorSlot(ItemCollector* collector);
+
+  ItemCollector* CollectorSlot = nullptr;  // the bound slot; cleared by the inventory before it goes
   int32_t ClipSize = 30;
   uint8_t BulletNum = 1;   // rays per shot
   int32_t Ammo = 30;
