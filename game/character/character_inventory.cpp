@@ -71,7 +71,9 @@ bool CharacterInventory::AddItemTest(const ItemData* itemdata, int32_t num) cons
   return !(Limited && OccupiedSlots() >= LimitedSlot);
 }
 
-void CharacterInventory::EquipmentOnAction(Vec3, uint8_t, uint8_t, uint8_t) {}
+void CharacterInventory::EquipmentOnAction(Vec3 direction, uint8_t num, uint8_t spread, uint8_t seed) {
+  if (ItemEquipment* held = TDEquipment.Get()) held->Action(direction, num, spread, seed);
+}
 
 void CharacterInventory::RemoveAllItem() {
   SetUpdateCount(UpdateCount + 1);

@@ -59,7 +59,7 @@ class CharacterInventory : public NetworkBehaviour {
   // shortcuts (stacking units merge into their slot). Reads the IDs, counts and tags only, so three
   // lists are enough; otherwise as SetItemsFromText.
   bool AddItemFromText(const std::string& itemdatatext);
-  // Passes a shot to the equipment model in the hands as others see it; no equipment acts on it yet.
+  // Passes a shot to the equipment model in the hands as others see it (TDEquipment), when there is one.
   void EquipmentOnAction(Vec3 direction, uint8_t num, uint8_t spread, uint8_t seed);
 
   // ---- counting and removing (character_inventory.cpp) ----
@@ -92,6 +92,8 @@ class CharacterInventory : public NetworkBehaviour {
 
   std::list<ItemCollector> Items;  // the slots in insertion order; a slot's address stays valid
   Ref<FPSItemEquipment> FPSEquipment;  // the first-person view in the hands; none
+  Ref<ItemEquipment> TDEquipment;      // the model last attached to a PrimaryUse point; none
+  Ref<GameObject> Pointer;             // the first-person camera's ray pointer, set at start; none
   std::string StickerTextData;
   int32_t UpdateCount = 0;
   bool Limited = false;

@@ -12,6 +12,14 @@ class ItemEquipment : public Component {
  public:
   void VisitFields(FieldVisitor& v) override;
 
+  // The model's own action (a toggle's switch, a weapon's sound and flash); nothing here.
+  virtual void Action() {}
+  // A shot of the held item as the other machines see it: the direction, rays, spread and seed of
+  // the shot; nothing here.
+  virtual void Action(Vec3 direction, uint8_t num, uint8_t spread, uint8_t seed) {
+    (void)direction, (void)num, (void)spread, (void)seed;
+  }
+
   EquipType itemType = EquipType::None;
   bool AutoToggle = true;
   bool AutoEquip = false;
