@@ -81,15 +81,56 @@ void CharacterInventory::RemoveAllItem() {
   Items.clear();
 }
 
-int32_t CharacterInventory::GetItemNum(const ItemData*) const { return 0; }
+int32_t CharacterInventory::GetItemNum(const ItemData* itemdata) const {
+  if (!Morkel::itemManager() || !itemdata) return 0;
+  for (const ItemCollector& slot : Items)
+    if (slot.Item && slot.Item->ItemID == itemdata->ItemID) return slot.Num;
+  return 0;
+}
 
-bool CharacterInventory::CheckItem(const ItemData*, int32_t) const { return false; }
+bool CharacterInventory::CheckItem(const ItemData* itemdata, int32_t num) const {
+  if (!Morkel::itemManager() || !itemdata || num < 1) return false;
+  for (const ItemCollector& slot : Items)
+    if (slot.Item && slot.Item->ItemID == itemdata->ItemID && slot.Num >= num) return true;
+  return false;
+}
 
-bool CharacterInventory::RemoveItem(const ItemData*, int32_t) { return false; }
+bool CharacterInventory::RemoveItem(const ItemData* itemdata, int32_t num) {
+  SetUpdateCount(UpdateCount + 1);
+  if (!Morkel::itemManager() || !itemdata || num < 1) return false;
+  for (ItemCollector& slot : Items)
+    if (slot.Item && slot.Item->ItemID == itemdata->ItemID) return TakeUnits(slot, num, true);
+  return false;
+}
 
-bool CharacterInventory::RemoveItemByCollector(ItemCollector*, int32_t) { return false; }
+bool CharacterInventory::RemoveItemByCollector(ItemCollector* itemcollector, int32_t num) {
+  SetUpdateCount(UpdateCount + 1);
+  if (!Morkel::itemManager() || !itemcollector || num < 1) return false;
+  for (ItemCollector& slot : Items)
+    if (&slot == itemcollector) return TakeUnits(slot, num, true);
+  return false;
+}
 
-ItemCollector* CharacterInventory::GetItemCollectorByShortCutIndex(int32_t) { return nullptr; }
+bool CharacterInventory::TakeUnits(ItemCollector& slot, int32_t num, bool logEmpty) {
+  if (slot.Num <= 0) {
+    if (logEmpty) LogInfo((slot.Item ? slot.Item->ItemName : std::string()) + " Is no more");
+    return false;
+  }
+  slot.Num = slot.Num >= num ? slot.Num - num : 0;
+  if (slot.Num <= 0) {
+    RemoveEquipItemByCollector(&slot);
+    ForgetCollector(&slot);
+    Items.remove_if([&](const ItemCollector& each) { return &each == &slot; });
+  }
+  return true;
+}
+
+ItemCollector* CharacterInventory::GetItemCollectorByShortCutIndex(int32_t index) {
+  if (!Morkel::itemManager()) return nullptr;
+  for (ItemCollector& slot : Items)
+    if (slot.Shortcut == index) return &slot;
+  return nullptr;
+}
 
 // A weapon among the starter items is not taken into the hands: that needs the attachment points.
 void CharacterInventory::SetupStarterItem() {

@@ -102,6 +102,9 @@ class CharacterInventory : public NetworkBehaviour {
   Ref<CharacterInventory> PeerTrade;  // the inventory on the other side of an open trade
 
  private:
+  // Takes up to `num` units from `slot` (a slot of Items); a slot reaching 0 is unequipped and leaves
+  // the list. False when the slot held none (logged as "<ItemName> Is no more" when `logEmpty`).
+  bool TakeUnits(ItemCollector& slot, int32_t num, bool logEmpty);
   ItemCollector* AddUnits(const ItemData* item, int32_t num, int32_t numtag, int32_t shortcut, bool limited);
   // Reads the first `lists` lists of an item list text (3 or 4) into the slots; see SetItemsFromText.
   bool ReadText(const std::string& itemdatatext, size_t lists, bool replace);

@@ -56,6 +56,30 @@ TEST_F(CharacterInventoryTest, StackingItemsShareASlotAndOthersTakeOneUnitPerSlo
   EXPECT_EQ(slot->Num, 5) << "slots keep their addresses";
 }
 
+TEST_F(CharacterInventoryTest, RemovalsTakeWhatThereIsAndASlotReachingZeroLeavesTheList) {
+  ItemData* apple = Item(0);
+  ItemCollector* slot = inventory_->AddItemByItemData(apple, 4, -1, 0);
+  ItemCollector* gun = inventory_->AddItemByItemData(Item(1), 1, 12, 1);
+  EXPECT_EQ(inventory_->GetItemNum(apple), 4);
+  EXPECT_TRUE(inventory_->CheckItem(apple, 4));
+  EXPECT_FALSE(inventory_->CheckItem(apple, 5));
+  EXPECT_FALSE(inventory_->CheckItem(apple, 0));
+  EXPECT_EQ(inventory_->GetItemCollectorByShortCutIndex(1), gun);
+  EXPECT_EQ(inventory_->GetItemCollectorByShortCutIndex(7), nullptr);
+  EXPECT_TRUE(inventory_->RemoveItem(apple, 1));
+  EXPECT_EQ(slot->Num, 3);
+  EXPECT_TRUE(inventory_->RemoveItem(apple, 10)) << "a removal takes what there is and still succeeds";
+  EXPECT_EQ(inventory_->GetItemNum(apple), 0);
+  ASSERT_EQ(inventory_->Items.size(), 1u);
+  EXPECT_EQ(&inventory_->Items.front(), gun);
+  EXPECT_FALSE(inventory_->RemoveItem(apple, 1)) << "nothing left to take";
+  EXPECT_FALSE(inventory_->RemoveItemByCollector(gun, 0));
+  EXPECT_TRUE(inventory_->RemoveItemByCollector(gun, 1));
+  EXPECT_TRUE(inventory_->Items.empty());
+  ItemCollector stranger;
+  EXPECT_FALSE(inventory_->RemoveItemByCollector(&stranger, 1)) << "a record that is not one of the slots";
+}
+
 TEST_F(CharacterInventoryTest, TheSlotLimitRefusesNewSlotsButNeverAStack) {
   inventory_->Limited = true;
   inventory_->LimitedSlot = 1;
