@@ -125,6 +125,8 @@ bool CharacterInventory::TakeUnits(ItemCollector& slot, int32_t num, bool logEmp
   return true;
 }
 
+bool CharacterInventory::DropItemByCollector(ItemCollector*, int32_t) { return false; }
+
 ItemCollector* CharacterInventory::GetItemCollectorByShortCutIndex(int32_t index) {
   if (!Morkel::itemManager()) return nullptr;
   for (ItemCollector& slot : Items)

@@ -72,6 +72,9 @@ class CharacterInventory : public NetworkBehaviour {
   bool RemoveItem(const ItemData* itemdata, int32_t num);
   // The same from that very slot record.
   bool RemoveItemByCollector(ItemCollector* itemcollector, int32_t num);
+  // Removes up to `num` units of that slot and asks the server to put them into the world as one item
+  // at the character's feet. True when units were removed.
+  bool DropItemByCollector(ItemCollector* item, int32_t num);
   // The first slot bound to shortcut `index`, or nullptr.
   ItemCollector* GetItemCollectorByShortCutIndex(int32_t index);
 
