@@ -10,13 +10,18 @@
 
 namespace morkel {
 
-MORKEL_REGISTER_COMPONENT(CharacterInventory);
+MORKEL_REGISTER_COMPONENT(CharacterInventory, Receive("OnViewChanged", &CharacterInventory::OnViewChanged));
 MORKEL_NET_TABLE(CharacterInventory,
-                 NetSync("StickerTextData", &CharacterInventory::StickerTextData),
-                 NetSync("UpdateCount", &CharacterInventory::UpdateCount));
+                 NetSync("StickerTextData", &CharacterInventory::StickerTextData,
+                         &CharacterInventory::OnInventoryChanged),
+                 NetSync("UpdateCount", &CharacterInventory::UpdateCount),
+                 NetCommand("CmdUpdateOtherInventory", &CharacterInventory::CmdUpdateOtherInventory, "text")
+                     .Channel(1)
+                     .MaxLength("text", CharacterInventory::kMaxStickerTextBytes));
 
 void CharacterInventory::VisitFields(FieldVisitor& v) {
   Base::VisitFields(v);
+  VisitEquipmentFields(v);
   v.Field("Limited", Limited);
   v.Field("LimitedSlot", LimitedSlot);
   v.Field("StarterItems", StarterItems);

@@ -1,15 +1,25 @@
 // character_inventory.h: a character's (or an item box's) list of item slots: adding units, testing
 // whether an add would fit, emptying, starter items and the item list text in which a list of slots is
-// saved and exchanged. Attachment points, the hands, removal and the trade commands complete it later;
-// FPSEquipment stays none until then.
+// saved and exchanged; the character's attachment points, the item held in the hands and the
+// attachment-point text that shows them alike on every machine.
+//
+// Attachment-point text: one value per attachment point, in hierarchy order, each followed by ",": the
+// catalogue index of the item the point shows, or -1 ("-1,5,-1,-1," shows item 5 on the second point).
+// The owner sends it (CmdUpdateOtherInventory, unreliable channel 1) after any change, at most once a
+// frame, and again every half second until the server's copy of the text comes back; the server takes
+// at most one text per kStickerTextInterval (holding back the latest) and publishes it in StickerTextData; every other machine
+// rebuilds the character's models from it. A value naming an item that does not belong on its point
+// is refused there (the point stays empty), so a text cannot put armour where it grants none.
 //
 // Item list text: four lists separated by "|" (item IDs, counts, tags, shortcuts), each value followed
 // by ",", the nth value of each list belonging to the nth slot: "MK3,MK7,|30,1,|-1,12,|0,-1,". An
 // empty inventory gives "|||".
 //
-// Wire: state with dirty bits 0-1: StickerTextData (string), UpdateCount (int).
+// Wire: state with dirty bits 0-1: StickerTextData (string), UpdateCount (int). Commands:
+//   CmdUpdateOtherInventory(text string, at most kMaxStickerTextBytes)  channel 1
 #pragma once
 
+#include "game/items/equip_type.h"
 #include "game/items/fps_item_equipment.h"
 #include "game/items/item_collector.h"
 #include "runtime/core/core.h"
@@ -23,6 +33,9 @@
 namespace morkel {
 
 class ItemData;
+class ItemEquipment;
+class ItemSticker;
+class PlayerView;
 
 class CharacterInventory : public NetworkBehaviour {
   MORKEL_COMPONENT(CharacterInventory, NetworkBehaviour)
@@ -88,8 +101,101 @@ class CharacterInventory : public NetworkBehaviour {
   // The attachment-point text of what the points show now.
   std::string GenStickerTextData() const;
   // Called just before a slot record leaves Items: every attachment point, view and reference that
-  // still points at it lets go, so nothing writes through a dangling slot.
+  // still points at it lets go, so nothing writes through a dangling slot; its models come off the
+  // points and out of the hands.
   void ForgetCollector(ItemCollector* slot);
+
+  // ---- attachment points and the hands, the rest (character_equipment.cpp) ----
+  // The least time between two texts the server takes for one character, and the longest text read.
+  static constexpr double kStickerTextInterval = 0.25;
+  static constexpr size_t kMaxStickerTextBytes = 1024;
+  // How often the owner repeats a text that the server has not yet confirmed.
+  static constexpr double kStickerResendInterval = 0.5;
+
+  // Collects the attachment points of the hierarchy (hierarchy order), numbers them and finds the
+  // first-person point and the view.
+  void Awake() override;
+  // Pointer := the view's camera ray pointer.
+  void Start() override;
+  void OnStartClient() override;
+  // The publishing steps: slot positions, the owner's text, a copy that is not ready applying the
+  // synchronized text, the server taking a held-back text, the owner's resend.
+  void Update() override;
+  // The bare hands, after every frame's updates (the owner's copy only).
+  void LateUpdate() override;
+
+  // Equips the first slot with that catalogue index.
+  void EquipItemByItemIndex(int32_t index);
+  // Onto the first free point of the item's kind, else the last point of that kind (its model is
+  // replaced); a slot already on a point of that kind keeps it. Takes the item into the hands when its
+  // model has AutoToggle.
+  void EquipItem(ItemCollector* itemCollector);
+  // Onto the first point of the item's kind with that Tag, free or not; never into the hands.
+  bool EquipItem(ItemCollector* itemCollector, const std::string& tag);
+  bool EquipItemToStickerByCollector(ItemCollector* itemCollector, const std::string& Tag);
+  // Onto that very point when its kind is the item's.
+  bool EquipItemToStickerByCollector(ItemCollector* itemCollector, ItemSticker* sticker);
+  void UnEquipItem(ItemCollector* itemCollector) { RemoveEquipItemByCollector(itemCollector); }
+  // Equips every slot of that item whose model has AutoEquip.
+  void AutoEquiping(const ItemData* itemdata);
+  // Exchanges the items of two points, each going where its kind allows; the hands are rebuilt.
+  void SwapEquppedSticker(ItemSticker* sticker1, ItemSticker* sticker2);
+  // Takes the slot marked in use into the hands again.
+  void ToggleInUseEquipped();
+  // Shows the slot's item on the PrimaryUse point and marks the slot in use.
+  void EquipPrimaryItem(ItemCollector* itemCollector);
+  void EquipPreviousPrimary();
+  // Hides, on every other point, the copy of the item held in the hands.
+  void UpdatePrimaryInUse();
+  // Puts a copy of `equip`'s object on the point (after taking off what it showed).
+  void AttachSticker(ItemSticker* sticker, const ItemEquipment* equip);
+  // Puts a copy of the view into the hands, bound to the slot (AttachFPSItemView: to none).
+  void AttachFPSItemView(const FPSItemEquipment* item);
+  void AttachFPSItemViewAndCollector(const FPSItemEquipment* item, ItemCollector* itemcollector);
+  // Taking models off points; see the .cpp for which also empty the hands.
+  void RemoveSticker(ItemSticker* sticker);
+  void UnEquippedItem(ItemSticker* sticker);
+  void RemoveEquippedItem(ItemSticker* sticker);
+  void RemovePrimaryEquip(ItemCollector* item);
+  // Every slot with that EquipIndex gets -1 / every slot's InUse := false.
+  void clearEquippedIndex(int32_t slot);
+  void clearUsedEquipped();
+  // Empties the hands when no slot in use has units left.
+  void IsPrimaryCollectorStillExist();
+  // The first-person point exists and holds nothing.
+  bool IsFreeHanded() const;
+  // Put the bare hands (DefaultHand) in when the hands are empty.
+  void FreeHandsChecker();
+  void MeleeMode();
+  // The camera switched between first and third person: the hands are rebuilt.
+  void OnViewChanged();
+  // Binds a weapon view to its slot.
+  void SaveDataToItemCollector(FPSWeaponEquipment* fpsprefab, ItemCollector* item);
+
+  // The point at the slot's EquipIndex, or nullptr.
+  ItemSticker* GetStickerByItemCollector(const ItemCollector* collector) const;
+  // The first point of that kind whose Tag equals `tag`, or nullptr.
+  ItemSticker* GetItemSticker(EquipType Type, const std::string& tag) const;
+  // The slot whose item is held in the hands, or nullptr.
+  ItemCollector* GetInUseCollector();
+  // Takes the next (`step` > 0) or previous holdable slot after the one in the hands, in list order.
+  void CycleHeldItem(int step);
+  // Drops every unit of the slot held in the hands.
+  void DropHeldItem();
+
+  // Rebuilds the points from an attachment-point text (see the top of this file).
+  void onReceivedStickers(const std::string& text);
+  // Sets the text (a loaded character's), sends it and marks this copy ready.
+  void UpdateSticker(const std::string& text);
+  // Marks ready and sends the current text.
+  void UpdateInventoryToAll();
+  // Change hook of StickerTextData.
+  void OnInventoryChanged(std::string text);
+  // Runs on the server: takes the owner's text (held back while texts come too fast).
+  void CmdUpdateOtherInventory(std::string text);
+  void SetStickerTextData(const std::string& text) { SetSyncVar(&CharacterInventory::StickerTextData, text); }
+  // This machine decides the character's points: it owns the character, or no session runs.
+  bool IsOwnerCopy() const;
 
   void SetUpdateCount(int32_t count) { SetSyncVar(&CharacterInventory::UpdateCount, count); }
 
@@ -104,7 +210,41 @@ class CharacterInventory : public NetworkBehaviour {
   std::vector<ItemDataPackage> StarterItems;
   Ref<CharacterInventory> PeerTrade;  // the inventory on the other side of an open trade
 
+  Ref<FPSItemEquipment> DefaultHand;        // bare-hands view template; none keeps empty hands empty
+  std::vector<Ref<ItemSticker>> itemStickers;  // the attachment points, in hierarchy order
+  Ref<::morkel::PlayerView> playerView;
+  bool IsReady = false;                     // this copy's points have been set up
+  Ref<ItemSticker> FPSObject;               // the point of kind FPSItemView
+  Ref<ItemSticker> stickerTarget;
+  ItemCollector* previousPrimaryItem = nullptr;   // cleared by ForgetCollector
+  ItemCollector* collectorAttachedTemp = nullptr; // cleared by ForgetCollector
+  int32_t LateUpdateCount = 0;
+
  private:
+  // The attachment-point fields, called from VisitFields.
+  void VisitEquipmentFields(FieldVisitor& v);
+  // EquipItem's steps on a chosen point: the slot takes the point's index from any other slot, and
+  // the point shows the slot's model.
+  void EquipOnto(ItemCollector* itemCollector, ItemSticker* sticker);
+  // Detaches and destroys the view in the hands; the first-person point shows no slot.
+  void EmptyHands();
+  // Detaches and destroys every child of the point that carries a T.
+  template <class T>
+  void DestroyUnder(ItemSticker& sticker);
+  // Sends the text to the server and remembers it for the resend.
+  void SendStickerText(const std::string& text);
+  // The server: applies the held-back text once kStickerTextInterval has passed since the last one.
+  void TakePendingStickerText();
+  // Whether the point may show `item` (refusing what does not belong on it).
+  static bool Fits(const ItemSticker& sticker, const ItemData& item);
+
+  Transient<std::string> sentText_;        // owner: the last text sent
+  Transient<std::string> confirmedText_;   // owner: the last text the server's copy held
+  Transient<double> sentAt_;
+  Transient<std::string> pendingText_;     // server: a text waiting for its turn
+  Transient<bool> hasPending_;
+  Transient<double> nextTakeAt_;           // server: when the next text may be taken
+
   // Takes up to `num` units from `slot` (a slot of Items); a slot reaching 0 is unequipped and leaves
   // the list. False when the slot held none (logged as "<ItemName> Is no more" when `logEmpty`).
   bool TakeUnits(ItemCollector& slot, int32_t num, bool logEmpty);

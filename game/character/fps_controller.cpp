@@ -214,6 +214,22 @@ void FPSController::Reload() {
   if (FPSItemEquipment* item = FPSItem()) item->Reload();
 }
 
+void FPSController::EquipShortcut(int32_t index) {
+  CharacterSystem* own = character.Get();
+  if (CharacterInventory* inventory = own ? own->inventory.Get() : nullptr)
+    inventory->EquipItemByCollector(inventory->GetItemCollectorByShortCutIndex(index));
+}
+
+void FPSController::CycleHeldItem(int step) {
+  CharacterSystem* own = character.Get();
+  if (CharacterInventory* inventory = own ? own->inventory.Get() : nullptr) inventory->CycleHeldItem(step);
+}
+
+void FPSController::DropHeldItem() {
+  CharacterSystem* own = character.Get();
+  if (CharacterInventory* inventory = own ? own->inventory.Get() : nullptr) inventory->DropHeldItem();
+}
+
 void FPSController::Interactive() {
   CharacterSystem* own = character.Get();
   FPSCamera* rig = Rig();

@@ -62,6 +62,11 @@ class FPSController : public Component {
   // With a view model: Trigger2() or OnTrigger2Release().
   void Trigger2(bool fire);
   void Reload();
+  // The inventory's hot keys: equip the slot bound to shortcut `index` (key 1 is shortcut 0), take the
+  // next (`step` > 0) or previous holdable item into the hands, drop the item in the hands.
+  void EquipShortcut(int32_t index);
+  void CycleHeldItem(int step);
+  void DropHeldItem();
   // Interaction and looking along the rig's ray pointer.
   void Interactive();
   void Checking();

@@ -36,6 +36,10 @@ void FPSInputController::Update() {
   if (input.GetKeyDown(KeyCode::V) && view) view->SwithView();
   if (input.GetKeyDown(KeyCode::B) && view) view->SwithViewSide();
   if (input.GetKeyDown(KeyCode::R)) control->Reload();
+  for (int32_t key = 1; key <= 9; ++key)
+    if (input.GetKeyDown(static_cast<KeyCode>(static_cast<int32_t>(KeyCode::Alpha0) + key))) control->EquipShortcut(key - 1);
+  if (float scroll = input.MouseScroll(); scroll != 0) control->CycleHeldItem(scroll > 0 ? 1 : -1);
+  if (input.GetKeyDown(KeyCode::G)) control->DropHeldItem();
   control->Checking();
 }
 

@@ -15,7 +15,8 @@ namespace {
 // Saves and messages name items by index: this order only ever grows at its end.
 const std::vector<std::string> kCatalogueOrder = {
     "Pistol",  "Rifle",        "Shotgun", "Axe",     "Pistol Ammo", "Rifle Ammo",  "Shotgun Shells", "Apple",
-    "Canned Food", "Water Bottle", "Medkit", "Grenade", "Fuel Can", "Wooden Wall", "Storage Box",   "Backpack"};
+    "Canned Food", "Water Bottle", "Medkit", "Grenade", "Fuel Can", "Wooden Wall", "Storage Box",   "Backpack",
+    "Helmet", "Vest"};
 
 size_t ProblemLines(Runtime& runtime) {
   size_t count = 0;
