@@ -98,7 +98,7 @@ TEST_F(CharacterInventoryTest, BadAddsGiveNoneButStillCountAsChanges) {
   EXPECT_EQ(inventory_->AddItemByItemData(nullptr, 1, -1, -1), nullptr);
   EXPECT_EQ(inventory_->AddItemByItemData(Item(0), 0, -1, -1), nullptr);
   EXPECT_FALSE(inventory_->AddItemTest(Item(0), 0));
-  EXPECT_FALSE(inventory_->AddItemTest(nullptr, 1));
+  EXPECT_FALSE(inventory_->AddItemTest(static_cast<const ItemData*>(nullptr), 1));
   EXPECT_EQ(inventory_->UpdateCount, before + 2);
   Morkel::Slots().itemManager = nullptr;
   EXPECT_FALSE(inventory_->AddItemTest(Item(0), 1)) << "no catalogue";
