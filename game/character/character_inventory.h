@@ -213,6 +213,8 @@ class CharacterInventory : public NetworkBehaviour {
   Ref<GameObject> Pointer;             // the first-person camera's ray pointer, set at start; none
   std::string StickerTextData;
   int32_t UpdateCount = 0;
+  // The slot limit, for boxes: a player's inventory keeps none, since a full one would lose what it
+  // picks up (a pick-up has already left the world).
   bool Limited = false;
   int32_t LimitedSlot = 30;
   std::vector<ItemDataPackage> StarterItems;
