@@ -220,7 +220,7 @@ class CharacterInventory : public NetworkBehaviour {
   std::vector<ItemDataPackage> StarterItems;
   bool EquipStarter = false;          // give the starter items at start
   Ref<CharacterInventory> PeerTrade;  // the inventory on the other side of an open trade
-  Ref<CharacterSystem> character;     // the character on the same object, found on first use; none on a box
+  Ref<CharacterSystem> character;     // the character on the same object, found at start; none on a box
 
  private:
   // How a variant of the add finds its slot and whether it may equip the new one.

@@ -234,6 +234,48 @@ TEST_F(CharacterInventoryTest, EquipStarterGivesTheStarterItemsAtStartOnShortcut
   EXPECT_EQ(fresh.GetItemDataText(), "MK1,MK0,MK3,|1,5,2,|-1,-1,-1,|0,1,2,");
 }
 
+// The trade commands as the network layer reads them: their table entries, and the parameters of one
+// decoded in wire order into the inventory it reaches.
+TEST_F(CharacterInventoryTest, TheTradeCommandsTravelInTheirDeclaredOrder) {
+  struct Declared {
+    const char* name;
+    CallKind kind;
+    std::vector<std::string> args;
+  };
+  const std::vector<Declared> declared = {
+      {"CmdAddItemSync", CallKind::Command, {"itemid", "num", "numtag", "shortcut"}},
+      {"CmdRemoveItemSync", CallKind::Command, {"index", "num"}},
+      {"CmdPutCollector", CallKind::Command, {"itemid", "invid", "num", "numtag"}},
+      {"CmdDropitem", CallKind::Command, {"itemid", "numtag", "num", "position", "rotation"}},
+      {"TargetReciveTrade", CallKind::TargetRpc, {"itemid", "numtag", "num"}},
+  };
+  const NetClass& table = CharacterInventory::StaticNetClass();
+  for (const Declared& call : declared) {
+    SCOPED_TRACE(call.name);
+    const CallEntry* entry = table.FindCall(NameHash(call.name));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->kind, call.kind);
+    EXPECT_EQ(entry->channel, 0);
+    std::vector<std::string> names;
+    for (const ArgLimits& arg : entry->args) names.push_back(arg.name);
+    EXPECT_EQ(names, call.args);
+  }
+
+  CharacterInventory& box = OtherInventory();
+  inventory_->PeerTrade = &box;
+  NetWriter writer;
+  writer.WriteString("MK3");
+  writer.WriteInt(7);
+  writer.WriteInt(3);
+  writer.WriteInt(2);
+  NetReader reader(writer.Bytes());
+  const CallEntry* add = table.FindCall(NameHash("CmdAddItemSync"));
+  std::string why;
+  ASSERT_TRUE(add->invoke(*inventory_, reader, *add, DecodeContext{}, why)) << why;
+  EXPECT_EQ(box.GetItemDataText(), "MK3,|7,|3,|2,");
+  EXPECT_TRUE(runtime_.GetLog().Contains("***Reciev Trad from MK3"));
+}
+
 // Catalogue: MK0 Apple (stacks), MK1 Rifle (does not), MK2 Stone, MK3 Pebble, MK4 Peg.
 TEST_F(CharacterInventoryTest, TheItemListTextListsIdsCountsTagsAndShortcuts) {
   EXPECT_EQ(inventory_->GetItemDataText(), "|||");
