@@ -15,6 +15,8 @@
 #include "runtime/audio/audio.h"
 #include "runtime/physics/physics.h"
 
+#include <algorithm>
+
 namespace morkel {
 
 // ---------------- attack animation ----------------
@@ -172,13 +174,18 @@ void CharacterSystem::PickupItemCallback(ItemData* item) {
   CallTargetRpc(&CharacterSystem::TargetReciveItem, item->ItemID, item->NumTag, item->Quantity);
 }
 
-// With no room the units are lost: the server has already taken the item out of the world.
+// With no room the units are lost: the server has already taken the item out of the world (a
+// player's inventory keeps no slot limit, so only a limited one loses them). An item that does not
+// stack takes one slot per unit, so a world item of several gives them all.
 void CharacterSystem::TargetReciveItem(std::string itemid, int32_t numtag, int32_t num) {
   ItemManager* catalogue = Morkel::itemManager();
   ItemData* entry = catalogue ? catalogue->GetItemDataByID(itemid) : nullptr;
   CharacterInventory* items = inventory.Get();
   if (!entry || !items || !items->AddItemTest(entry, num)) return;
-  items->AddItemByItemData(entry, num, numtag, -1);
+  if (entry->Stack) items->AddItemByItemData(entry, num, numtag, -1);
+  else
+    for (int32_t unit = 0; unit < std::min(num, CharacterInventory::kMaxUnitsPerCommand); ++unit)
+      if (!items->AddItemByItemData(entry, 1, numtag, -1)) break;
   if (entry->SoundPickup.empty()) return;
   if (std::shared_ptr<AudioClip> clip = AudioClip::Find(entry->SoundPickup))
     AudioSource::PlayClipAtPoint(clip, GetTransform().Position());

@@ -44,12 +44,6 @@ void CharacterInventory::Awake() {
   }
 }
 
-void CharacterInventory::Start() {
-  ::morkel::PlayerView* view = playerView.Get();
-  FPSCamera* rig = view ? view->FPSCamera.Get() : nullptr;
-  if (rig && rig->RayPointer) Pointer = rig->RayPointer;
-}
-
 void CharacterInventory::OnStartClient() { *confirmedText_ = StickerTextData; }
 
 bool CharacterInventory::IsOwnerCopy() const { return HasAuthority() || (!IsServer() && !IsClient()); }

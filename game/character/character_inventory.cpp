@@ -1,12 +1,14 @@
-// character_inventory.cpp: adding units to the slots, testing an add, emptying, starter items and the
-// item list text.
+// character_inventory.cpp: the slots themselves: adding units (the slot limit, stacking, saturating
+// counts), testing an add, counting, finding, removing and emptying, and the starter items.
 #include "game/character/character_inventory.h"
 
+#include "game/character/character_system.h"
+#include "game/character/fps_camera.h"
+#include "game/character/player_view.h"
 #include "game/core/morkel.h"
 #include "game/items/item_manager.h"
-#include "runtime/math/number_text.h"
 
-#include <string_view>
+#include <limits>
 
 namespace morkel {
 
@@ -17,7 +19,17 @@ MORKEL_NET_TABLE(CharacterInventory,
                  NetSync("UpdateCount", &CharacterInventory::UpdateCount),
                  NetCommand("CmdUpdateOtherInventory", &CharacterInventory::CmdUpdateOtherInventory, "text")
                      .Channel(1)
-                     .MaxLength("text", CharacterInventory::kMaxStickerTextBytes));
+                     .MaxLength("text", CharacterInventory::kMaxStickerTextBytes),
+                 NetCommand("CmdAddItemSync", &CharacterInventory::CmdAddItemSync, "itemid, num, numtag, shortcut")
+                     .MaxLength("itemid", 64),
+                 NetCommand("CmdRemoveItemSync", &CharacterInventory::CmdRemoveItemSync, "index, num"),
+                 NetCommand("CmdPutCollector", &CharacterInventory::CmdPutCollector, "itemid, invid, num, numtag")
+                     .MaxLength("itemid", 64),
+                 NetCommand("CmdDropitem", &CharacterInventory::CmdDropitem,
+                            "itemid, numtag, num, position, rotation")
+                     .MaxLength("itemid", 64),
+                 NetTargetRpc("TargetReciveTrade", &CharacterInventory::TargetReciveTrade, "itemid, numtag, num")
+                     .MaxLength("itemid", 64));
 
 void CharacterInventory::VisitFields(FieldVisitor& v) {
   Base::VisitFields(v);
@@ -25,6 +37,15 @@ void CharacterInventory::VisitFields(FieldVisitor& v) {
   v.Field("Limited", Limited);
   v.Field("LimitedSlot", LimitedSlot);
   v.Field("StarterItems", StarterItems);
+  v.Field("EquipStarter", EquipStarter);
+}
+
+void CharacterInventory::Start() {
+  if (!character) character = GetGameObject().GetComponent<CharacterSystem>();
+  ::morkel::PlayerView* view = playerView.Get();
+  FPSCamera* rig = view ? view->FPSCamera.Get() : nullptr;
+  if (rig && rig->RayPointer) Pointer = rig->RayPointer;
+  if (EquipStarter) ApplyStarterItem();
 }
 
 int32_t CharacterInventory::OccupiedSlots() const {
@@ -34,37 +55,77 @@ int32_t CharacterInventory::OccupiedSlots() const {
   return count;
 }
 
+// ---------------- adding ----------------
+
+namespace {
+
+// The equipment model of the slot's item, or nullptr.
+const ItemEquipment* ModelOf(const ItemCollector& slot) { return slot.Item ? slot.Item->ItemEquip.Get() : nullptr; }
+
+}  // namespace
+
 ItemCollector* CharacterInventory::AddItemByItemData(const ItemData* item, int32_t num, int32_t numtag,
                                                      int32_t shortcut) {
-  return AddUnits(item, num, numtag, shortcut, true);
+  SetUpdateCount(UpdateCount + 1);
+  ItemManager* catalogue = Morkel::itemManager();
+  return AddUnits(catalogue ? catalogue->CloneItemData(item) : nullptr, num, numtag, shortcut, {});
 }
 
 ItemCollector* CharacterInventory::AddItemByItemDataNoLimit(const ItemData* item, int32_t num, int32_t numtag,
                                                             int32_t shortcut) {
-  return AddUnits(item, num, numtag, shortcut, false);
-}
-
-ItemCollector* CharacterInventory::AddUnits(const ItemData* item, int32_t num, int32_t numtag, int32_t shortcut,
-                                            bool limited) {
   SetUpdateCount(UpdateCount + 1);
   ItemManager* catalogue = Morkel::itemManager();
-  if (!catalogue || !item || num < 1) return nullptr;
-  ItemData* entry = catalogue->CloneItemData(item);
-  if (!entry) return nullptr;
+  return AddUnits(catalogue ? catalogue->CloneItemData(item) : nullptr, num, numtag, shortcut,
+                  {.limited = false, .equip = false});
+}
+
+ItemCollector* CharacterInventory::AddItemByIndex(int32_t index, int32_t num, int32_t numtag) {
+  SetUpdateCount(UpdateCount + 1);
+  ItemManager* catalogue = Morkel::itemManager();
+  return AddUnits(catalogue ? catalogue->GetItem(index) : nullptr, num, numtag, -1,
+                  {.matchByIndex = true, .equipOnToggle = true});
+}
+
+ItemCollector* CharacterInventory::AddItemByCollector(const ItemCollector* item) {
+  return item ? AddItemByCollector(item, item->Num, item->Shortcut) : AddItemByCollector(nullptr, 0, -1);
+}
+
+ItemCollector* CharacterInventory::AddItemByCollector(const ItemCollector* item, int32_t num) {
+  return AddItemByCollector(item, num, item ? item->Shortcut : -1);
+}
+
+ItemCollector* CharacterInventory::AddItemByCollector(const ItemCollector* item, int32_t num, int32_t shortcut) {
+  SetUpdateCount(UpdateCount + 1);
+  ItemManager* catalogue = Morkel::itemManager();
+  if (!item || !catalogue) return nullptr;
+  return AddUnits(catalogue->CloneItemData(item->Item.Get()), num, item->NumTag, shortcut, {.equipOnToggle = true});
+}
+
+ItemCollector* CharacterInventory::AddUnits(ItemData* entry, int32_t num, int32_t numtag, int32_t shortcut,
+                                            AddRule rule) {
+  ItemManager* catalogue = Morkel::itemManager();
+  if (!catalogue || !entry || num < 1) return nullptr;
+  int32_t index = catalogue->GetItemIndexByItemData(entry);
   for (ItemCollector& slot : Items) {
-    if (!slot.Item || slot.Item->ItemID != entry->ItemID || !entry->Stack) continue;
-    slot.Num += num;
+    if (!slot.Item || !entry->Stack) continue;
+    if (rule.matchByIndex ? slot.ItemIndex != index : slot.Item->ItemID != entry->ItemID) continue;
+    // Units saturate: a count past the 32-bit maximum is not worth wrapping into a negative one.
+    slot.Num = slot.Num > std::numeric_limits<int32_t>::max() - num ? std::numeric_limits<int32_t>::max()
+                                                                     : slot.Num + num;
     return &slot;
   }
-  if (limited && Limited && OccupiedSlots() >= LimitedSlot) return nullptr;
+  if (rule.limited && Limited && OccupiedSlots() >= LimitedSlot) return nullptr;
   ItemCollector& slot = Items.emplace_back();
   slot.Item = entry;
-  slot.ItemIndex = catalogue->GetItemIndexByItemData(entry);
+  slot.ItemIndex = index;
   slot.NumTag = numtag;
   slot.Shortcut = shortcut;
   slot.EquipIndex = -1;
   slot.Num = entry->Stack ? num : 1;
   slot.InventoryIndex = static_cast<int32_t>(Items.size()) - 1;
+  if (const ItemEquipment* model = ModelOf(slot);
+      rule.equip && model && (model->AutoEquip || (rule.equipOnToggle && model->AutoToggle)))
+    EquipItemByCollector(&slot);
   return &slot;
 }
 
@@ -76,20 +137,30 @@ bool CharacterInventory::AddItemTest(const ItemData* itemdata, int32_t num) cons
   return !(Limited && OccupiedSlots() >= LimitedSlot);
 }
 
+bool CharacterInventory::AddItemTest(const ItemCollector* item, int32_t num) const {
+  ItemManager* catalogue = Morkel::itemManager();
+  ItemData* entry = catalogue && item ? catalogue->CloneItemData(item->Item.Get()) : nullptr;
+  return entry && AddItemTest(entry, num);
+}
+
 void CharacterInventory::EquipmentOnAction(Vec3 direction, uint8_t num, uint8_t spread, uint8_t seed) {
   if (ItemEquipment* held = TDEquipment.Get()) held->Action(direction, num, spread, seed);
 }
 
-void CharacterInventory::RemoveAllItem() {
-  SetUpdateCount(UpdateCount + 1);
-  for (ItemCollector& slot : Items) ForgetCollector(&slot);
-  Items.clear();
-}
+// ---------------- counting and finding ----------------
 
 int32_t CharacterInventory::GetItemNum(const ItemData* itemdata) const {
   if (!Morkel::itemManager() || !itemdata) return 0;
   for (const ItemCollector& slot : Items)
     if (slot.Item && slot.Item->ItemID == itemdata->ItemID) return slot.Num;
+  return 0;
+}
+
+int32_t CharacterInventory::GetItemNumByIndex(int32_t index) const {
+  ItemManager* catalogue = Morkel::itemManager();
+  if (!catalogue || !catalogue->GetItem(index)) return 0;
+  for (const ItemCollector& slot : Items)
+    if (slot.Item && slot.ItemIndex == index) return slot.Num;
   return 0;
 }
 
@@ -99,6 +170,73 @@ bool CharacterInventory::CheckItem(const ItemData* itemdata, int32_t num) const 
     if (slot.Item && slot.Item->ItemID == itemdata->ItemID && slot.Num >= num) return true;
   return false;
 }
+
+bool CharacterInventory::CheckItemByIndex(int32_t index, int32_t num) const {
+  ItemManager* catalogue = Morkel::itemManager();
+  if (!catalogue || !catalogue->GetItem(index) || num < 1) return false;
+  for (const ItemCollector& slot : Items)
+    if (slot.Item && slot.ItemIndex == index && slot.Num >= num) return true;
+  return false;
+}
+
+ItemCollector* CharacterInventory::GetItemCollectorByShortCutIndex(int32_t index) {
+  if (!Morkel::itemManager()) return nullptr;
+  for (ItemCollector& slot : Items)
+    if (slot.Shortcut == index) return &slot;
+  return nullptr;
+}
+
+ItemCollector* CharacterInventory::GetItemCollectorByItemIndex(int32_t index) {
+  if (!Morkel::itemManager()) return nullptr;
+  for (ItemCollector& slot : Items)
+    if (slot.Item && slot.ItemIndex == index) return &slot;
+  return nullptr;
+}
+
+ItemCollector* CharacterInventory::GetItemCollectorByEquipIndex(int32_t index) {
+  if (!Morkel::itemManager()) return nullptr;
+  for (ItemCollector& slot : Items)
+    if (slot.EquipIndex == index) return &slot;
+  return nullptr;
+}
+
+ItemCollector* CharacterInventory::GetLatestItemCollector() { return Items.empty() ? nullptr : &Items.back(); }
+
+ItemCollector* CharacterInventory::SlotAt(int32_t index) {
+  if (index < 0 || index >= static_cast<int32_t>(Items.size())) return nullptr;
+  auto at = Items.begin();
+  std::advance(at, index);
+  return &*at;
+}
+
+int32_t CharacterInventory::PositionOf(const ItemCollector* item) const {
+  int32_t position = 0;
+  for (const ItemCollector& slot : Items) {
+    if (&slot == item) return position;
+    ++position;
+  }
+  return -1;
+}
+
+std::vector<ItemCollector> CharacterInventory::GetAllItemAround(float radius) const {
+  std::vector<ItemCollector> around;
+  Runtime* runtime = GetGameObject().GetRuntime();
+  ItemManager* catalogue = Morkel::itemManager();
+  if (!runtime) return around;
+  Vec3 centre = GetTransform().Position();
+  for (GameObject* object : runtime->FindGameObjectsWithTag("Item")) {
+    ItemData* item = object->GetComponent<ItemData>();
+    if (!item || glm::distance(object->GetTransform().Position(), centre) > radius) continue;
+    ItemCollector& record = around.emplace_back();
+    record.Item = item;
+    record.ItemIndex = catalogue ? catalogue->GetItemIndexByItemData(item) : -1;
+    record.Num = item->Quantity;
+    record.NumTag = item->NumTag;
+  }
+  return around;
+}
+
+// ---------------- removing ----------------
 
 bool CharacterInventory::RemoveItem(const ItemData* itemdata, int32_t num) {
   SetUpdateCount(UpdateCount + 1);
@@ -116,6 +254,22 @@ bool CharacterInventory::RemoveItemByCollector(ItemCollector* itemcollector, int
   return false;
 }
 
+bool CharacterInventory::RemoveItemByIndex(int32_t index, int32_t num) {
+  SetUpdateCount(UpdateCount + 1);
+  ItemManager* catalogue = Morkel::itemManager();
+  if (!catalogue || !catalogue->GetItem(index) || num < 1) return false;
+  for (ItemCollector& slot : Items)
+    if (slot.Item && slot.ItemIndex == index) return TakeUnits(slot, num, false);
+  return false;
+}
+
+bool CharacterInventory::RemoveItemByCollectorIndex(int32_t index, int32_t num) {
+  SetUpdateCount(UpdateCount + 1);
+  if (!Morkel::itemManager() || num < 1) return false;
+  ItemCollector* slot = SlotAt(index);
+  return slot && TakeUnits(*slot, num, true);
+}
+
 bool CharacterInventory::TakeUnits(ItemCollector& slot, int32_t num, bool logEmpty) {
   if (slot.Num <= 0) {
     if (logEmpty) LogInfo((slot.Item ? slot.Item->ItemName : std::string()) + " Is no more");
@@ -126,20 +280,29 @@ bool CharacterInventory::TakeUnits(ItemCollector& slot, int32_t num, bool logEmp
     RemoveEquipItemByCollector(&slot);
     ForgetCollector(&slot);
     Items.remove_if([&](const ItemCollector& each) { return &each == &slot; });
+    Renumber();
   }
   return true;
 }
 
-bool CharacterInventory::DropItemByCollector(ItemCollector*, int32_t) { return false; }
-
-ItemCollector* CharacterInventory::GetItemCollectorByShortCutIndex(int32_t index) {
-  if (!Morkel::itemManager()) return nullptr;
-  for (ItemCollector& slot : Items)
-    if (slot.Shortcut == index) return &slot;
-  return nullptr;
+void CharacterInventory::RemoveAllItem() {
+  SetUpdateCount(UpdateCount + 1);
+  if (Morkel::itemManager())
+    for (ItemCollector& slot : Items) {
+      slot.Num = 0;
+      RemoveEquipItemByCollector(&slot);
+    }
+  for (ItemCollector& slot : Items) ForgetCollector(&slot);
+  Items.clear();
 }
 
-// A weapon among the starter items is not taken into the hands: that needs the attachment points.
+void CharacterInventory::Renumber() {
+  int32_t position = 0;
+  for (ItemCollector& slot : Items) slot.InventoryIndex = position++;
+}
+
+// ---------------- starter items ----------------
+
 void CharacterInventory::SetupStarterItem() {
   RemoveAllItem();
   int32_t shortcut = 0;
@@ -147,80 +310,22 @@ void CharacterInventory::SetupStarterItem() {
     if (entry.item) AddItemByItemData(entry.item.Get(), entry.Num, -1, shortcut);
     ++shortcut;
   }
-}
-
-// ---------------- the item list text ----------------
-
-namespace {
-
-// `text` cut at every `separator`; a text ending with the separator gives an empty last value.
-std::vector<std::string_view> Split(std::string_view text, char separator) {
-  std::vector<std::string_view> parts;
-  size_t start = 0;
-  for (size_t at = text.find(separator); at != std::string_view::npos; at = text.find(separator, start)) {
-    parts.push_back(text.substr(start, at - start));
-    start = at + 1;
+  for (ItemCollector& slot : Items) {
+    const ItemEquipment* model = ModelOf(slot);
+    if (!model || (model->itemType != EquipType::PrimaryGun && model->itemType != EquipType::SecondaryGun &&
+                   model->itemType != EquipType::MeleeWeapon))
+      continue;
+    if (model->AutoEquip || model->AutoToggle) {
+      EquipItemByCollector(&slot);
+      ToggleUseEquipped(&slot);
+    }
+    break;
   }
-  parts.push_back(text.substr(start));
-  return parts;
 }
 
-}  // namespace
-
-std::string CharacterInventory::GetItemDataText() const {
-  std::string ids, counts, tags, shortcuts;
-  for (const ItemCollector& slot : Items) {
-    if (!slot.Item) continue;
-    ids += slot.Item->ItemID + ",";
-    counts += std::to_string(slot.Num) + ",";
-    tags += std::to_string(slot.NumTag) + ",";
-    shortcuts += std::to_string(slot.Shortcut) + ",";
-  }
-  return ids + "|" + counts + "|" + tags + "|" + shortcuts;
-}
-
-bool CharacterInventory::SetItemsFromText(const std::string& itemdatatext) {
-  return ReadText(itemdatatext, 4, true);
-}
-
-bool CharacterInventory::AddItemFromText(const std::string& itemdatatext) {
-  return ReadText(itemdatatext, 3, false);
-}
-
-bool CharacterInventory::ReadText(const std::string& itemdatatext, size_t lists, bool replace) {
+void CharacterInventory::ApplyStarterItem() {
   SetUpdateCount(UpdateCount + 1);
-  ItemManager* catalogue = Morkel::itemManager();
-  if (!catalogue) return false;
-  std::vector<std::string_view> parts = Split(itemdatatext, '|');
-  if (parts.size() < lists) {
-    LogWarning("Item list text of '" + Name() + "' has " + std::to_string(parts.size()) + " lists, needs " +
-               std::to_string(lists) + ": ignored");
-    return false;
-  }
-  if (replace) RemoveAllItem();
-  std::vector<std::vector<std::string_view>> values;
-  for (size_t list = 0; list < lists; ++list) values.push_back(Split(parts[list], ','));
-  const std::vector<std::string_view>& ids = values[0];
-  for (size_t i = 0; i < ids.size(); ++i) {
-    if (ids[i].empty()) continue;
-    std::string id(ids[i]);
-    ItemData* entry = catalogue->GetItemDataByID(id);
-    if (!entry) {
-      LogWarning("Item list text of '" + Name() + "' names unknown item '" + id + "': passed over");
-      continue;
-    }
-    bool complete = true;
-    for (size_t list = 1; list < lists; ++list) complete = complete && i < values[list].size();
-    if (!complete) {
-      LogWarning("Item list text of '" + Name() + "' lacks values for slot " + std::to_string(i) + ": passed over");
-      continue;
-    }
-    int32_t shortcut = lists > 3 ? ParseInt32(values[3][i]) : -1;
-    if (ItemCollector* slot = AddItemByItemDataNoLimit(entry, ParseInt32(values[1][i]), ParseInt32(values[2][i]),
-                                                       shortcut))
-      slot->Active = true;
-  }
-  return true;
+  SetupStarterItem();
 }
 
 }  // namespace morkel

@@ -2,6 +2,9 @@
 // and trade with. The server's inventory holds the contents; it publishes them as an item list text
 // (DataText) whenever they change, and every client rebuilds its copy from that text. Opening pairs the
 // box's and the user's inventories as trade peers; walking away past DistanceLimit closes the box.
+// Trades reach the server's inventory only through the user's own inventory commands, which the server
+// bounds and, for units taken out, grants (CharacterInventory); each change goes out with the next
+// publication.
 //
 // Wire: state with dirty bit 0: DataText (string; change hook OnStockChanged).
 #pragma once

@@ -1,9 +1,14 @@
 // character_inventory_test.cpp: adding units to a character's slots: stacking, items that do not stack,
-// the slot limit and the add test; starter items; the item list text, written and read.
+// saturating counts, the slot limit and the add test; lookups and removals by catalogue index and list
+// position; the hands letting go of a slot that leaves or moves; shortcuts; starter items; the item list
+// text, written and read.
 #include "game/character/character_inventory.h"
 
 #include "game/core/morkel.h"
+#include "game/items/fps_item_equipment.h"
 #include "game/items/item_manager.h"
+
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -98,13 +103,177 @@ TEST_F(CharacterInventoryTest, BadAddsGiveNoneButStillCountAsChanges) {
   EXPECT_EQ(inventory_->AddItemByItemData(nullptr, 1, -1, -1), nullptr);
   EXPECT_EQ(inventory_->AddItemByItemData(Item(0), 0, -1, -1), nullptr);
   EXPECT_FALSE(inventory_->AddItemTest(Item(0), 0));
-  EXPECT_FALSE(inventory_->AddItemTest(nullptr, 1));
+  EXPECT_FALSE(inventory_->AddItemTest(static_cast<const ItemData*>(nullptr), 1));
   EXPECT_EQ(inventory_->UpdateCount, before + 2);
   Morkel::Slots().itemManager = nullptr;
   EXPECT_FALSE(inventory_->AddItemTest(Item(0), 1)) << "no catalogue";
   EXPECT_EQ(inventory_->AddItemByItemData(Item(0), 1, -1, -1), nullptr);
   EXPECT_TRUE(inventory_->Items.empty());
   EXPECT_EQ(inventory_->FPSEquipment.Get(), nullptr);
+}
+
+TEST_F(CharacterInventoryTest, TwoHugeAddsSaturateAtTheLargestCount) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  ItemCollector* slot = inventory_->AddItemByItemData(Item(0), kMax - 5, -1, -1);
+  ASSERT_NE(slot, nullptr);
+  EXPECT_EQ(inventory_->AddItemByItemData(Item(0), kMax, -1, -1), slot);
+  EXPECT_EQ(slot->Num, kMax);
+  EXPECT_EQ(inventory_->AddItemFromText("MK0,|2147483647,|-1,"), true);
+  EXPECT_EQ(slot->Num, kMax) << "a backpack's text saturates the same way";
+}
+
+TEST_F(CharacterInventoryTest, TheVariantsFindSlotsByCatalogueIndexListPositionAndRecord) {
+  ItemCollector* apples = inventory_->AddItemByIndex(0, 4, 2);
+  ASSERT_NE(apples, nullptr);
+  EXPECT_EQ(apples->Shortcut, -1);
+  EXPECT_EQ(inventory_->AddItemByIndex(0, 1, 9), apples);
+  EXPECT_EQ(inventory_->AddItemByIndex(99, 1, -1), nullptr) << "no such catalogue index";
+  ItemCollector record;
+  record.Item = Item(3);
+  record.Num = 6;
+  record.NumTag = 7;
+  record.Shortcut = 2;
+  ItemCollector* pebbles = inventory_->AddItemByCollector(&record);
+  ASSERT_NE(pebbles, nullptr);
+  EXPECT_EQ(pebbles->Num, 6);
+  EXPECT_EQ(pebbles->NumTag, 7);
+  EXPECT_EQ(pebbles->Shortcut, 2);
+  EXPECT_EQ(inventory_->AddItemByCollector(&record, 1), pebbles);
+  EXPECT_EQ(pebbles->Num, 7);
+  EXPECT_EQ(inventory_->AddItemByCollector(nullptr), nullptr);
+  ItemCollector empty;
+  EXPECT_EQ(inventory_->AddItemByCollector(&empty, 1, -1), nullptr);
+  EXPECT_FALSE(inventory_->AddItemTest(&empty, 1));
+  EXPECT_TRUE(inventory_->AddItemTest(&record, 1));
+
+  EXPECT_EQ(inventory_->GetItemNumByIndex(0), 5);
+  EXPECT_EQ(inventory_->GetItemNumByIndex(-1), 0);
+  EXPECT_TRUE(inventory_->CheckItemByIndex(3, 7));
+  EXPECT_FALSE(inventory_->CheckItemByIndex(3, 8));
+  EXPECT_EQ(inventory_->GetItemCollectorByItemIndex(3), pebbles);
+  EXPECT_EQ(inventory_->GetLatestItemCollector(), pebbles);
+  EXPECT_EQ(inventory_->SlotAt(1), pebbles);
+  EXPECT_EQ(inventory_->PositionOf(pebbles), 1);
+  EXPECT_EQ(inventory_->PositionOf(&record), -1);
+
+  for (int32_t index : {-1, 2, 1000}) {
+    SCOPED_TRACE(index);
+    EXPECT_FALSE(inventory_->RemoveItemByCollectorIndex(index, 1)) << "a list position out of range is refused";
+    EXPECT_FALSE(inventory_->PutCollector(&record, index));
+  }
+  EXPECT_FALSE(inventory_->RemoveItemByIndex(99, 1));
+  EXPECT_EQ(inventory_->GetItemDataText(), "MK0,MK3,|5,7,|2,7,|-1,2,") << "the refusals changed nothing";
+  EXPECT_TRUE(inventory_->RemoveItemByIndex(0, 10)) << "10 from 5 empties the slot and succeeds";
+  EXPECT_EQ(pebbles->InventoryIndex, 0) << "the slots after it move up";
+  EXPECT_TRUE(inventory_->RemoveItemByCollectorIndex(0, 3));
+  EXPECT_EQ(inventory_->GetItemDataText(), "MK3,|4,|7,|2,");
+}
+
+// A weapon view in the hands, bound to `slot` as taking it into the hands leaves it.
+class HandsTest : public CharacterInventoryTest {
+ protected:
+  FPSWeaponEquipment& Hold(ItemCollector& slot) {
+    auto& view = runtime_.CreateGameObject("view").AddComponent<FPSWeaponEquipment>();
+    view.SetCollectorSlot(&slot);
+    slot.InUse = true;
+    inventory_->FPSEquipment = &view;
+    return view;
+  }
+};
+
+TEST_F(HandsTest, ASlotReachingZeroLeavesTheHandsAndTheList) {
+  ItemCollector* rifle = inventory_->AddItemByItemData(Item(1), 1, 12, 0);
+  FPSWeaponEquipment& view = Hold(*rifle);
+  EXPECT_TRUE(inventory_->RemoveItemByCollector(rifle, 1));
+  EXPECT_EQ(view.CollectorSlot, nullptr) << "the view no longer writes into a slot that is gone";
+  EXPECT_TRUE(inventory_->Items.empty());
+}
+
+TEST_F(HandsTest, MovingTheHeldSlotNeverLeavesItsRoundsOnAnotherItem) {
+  ItemCollector* rifle = inventory_->AddItemByItemData(Item(1), 1, 12, 0);
+  ItemCollector* apples = inventory_->AddItemByItemData(Item(0), 3, -1, 1);
+  FPSWeaponEquipment& view = Hold(*rifle);
+  inventory_->SwarpCollector(rifle, apples);
+  EXPECT_EQ(inventory_->GetItemDataText(), "MK0,MK1,|3,1,|-1,12,|1,0,");
+  EXPECT_FALSE(rifle->InUse) << "the record now holding the apples is not in the hands";
+  ASSERT_NE(view.CollectorSlot, rifle) << "the view would write rounds into the apples";
+  if (view.CollectorSlot) {
+    EXPECT_EQ(view.CollectorSlot->Item.Get(), Item(1)) << "taken again from its new record";
+  }
+
+  ItemCollector stones;
+  stones.Item = Item(2);
+  stones.Num = 2;
+  FPSWeaponEquipment& second = Hold(*apples);  // the record holding the rifle now
+  EXPECT_TRUE(inventory_->PutCollector(&stones, 1));
+  EXPECT_NE(second.CollectorSlot, apples) << "a put over the held slot lets the hands go";
+  EXPECT_FALSE(apples->InUse);
+  EXPECT_EQ(inventory_->GetItemDataText(), "MK0,MK2,|3,2,|-1,-1,|1,-1,");
+}
+
+TEST_F(CharacterInventoryTest, ShortcutsMoveBetweenSlots) {
+  ItemCollector* apples = inventory_->AddItemByItemData(Item(0), 1, -1, 0);
+  ItemCollector* stones = inventory_->AddItemByItemData(Item(2), 1, -1, 1);
+  inventory_->DeleteShortcut(stones, 0);
+  EXPECT_EQ(apples->Shortcut, -1);
+  EXPECT_EQ(stones->Shortcut, 0);
+  inventory_->SwarpShortcut(apples, stones);
+  EXPECT_EQ(apples->Shortcut, 0);
+  EXPECT_EQ(stones->Shortcut, -1);
+  inventory_->SwarpShortcut(apples, nullptr);
+  EXPECT_EQ(apples->Shortcut, -1) << "a missing side counts as no shortcut";
+  inventory_->CopyShortcut(apples, stones);
+  EXPECT_EQ(apples->Shortcut, -1);
+}
+
+TEST_F(CharacterInventoryTest, EquipStarterGivesTheStarterItemsAtStartOnShortcutsFromZero) {
+  auto& fresh = runtime_.CreateGameObject("starter").AddComponent<CharacterInventory>();
+  fresh.StarterItems = {{Item(1), 1}, {Item(0), 5}, {Item(3), 2}};
+  fresh.EquipStarter = true;
+  runtime_.Step(0.02);
+  EXPECT_EQ(fresh.GetItemDataText(), "MK1,MK0,MK3,|1,5,2,|-1,-1,-1,|0,1,2,");
+}
+
+// The trade commands as the network layer reads them: their table entries, and the parameters of one
+// decoded in wire order into the inventory it reaches.
+TEST_F(CharacterInventoryTest, TheTradeCommandsTravelInTheirDeclaredOrder) {
+  struct Declared {
+    const char* name;
+    CallKind kind;
+    std::vector<std::string> args;
+  };
+  const std::vector<Declared> declared = {
+      {"CmdAddItemSync", CallKind::Command, {"itemid", "num", "numtag", "shortcut"}},
+      {"CmdRemoveItemSync", CallKind::Command, {"index", "num"}},
+      {"CmdPutCollector", CallKind::Command, {"itemid", "invid", "num", "numtag"}},
+      {"CmdDropitem", CallKind::Command, {"itemid", "numtag", "num", "position", "rotation"}},
+      {"TargetReciveTrade", CallKind::TargetRpc, {"itemid", "numtag", "num"}},
+  };
+  const NetClass& table = CharacterInventory::StaticNetClass();
+  for (const Declared& call : declared) {
+    SCOPED_TRACE(call.name);
+    const CallEntry* entry = table.FindCall(NameHash(call.name));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->kind, call.kind);
+    EXPECT_EQ(entry->channel, 0);
+    std::vector<std::string> names;
+    for (const ArgLimits& arg : entry->args) names.push_back(arg.name);
+    EXPECT_EQ(names, call.args);
+  }
+
+  CharacterInventory& box = OtherInventory();
+  inventory_->PeerTrade = &box;
+  NetWriter writer;
+  writer.WriteString("MK3");
+  writer.WriteInt(7);
+  writer.WriteInt(3);
+  writer.WriteInt(2);
+  NetReader reader(writer.Bytes());
+  const CallEntry* add = table.FindCall(NameHash("CmdAddItemSync"));
+  std::string why;
+  ASSERT_TRUE(add->invoke(*inventory_, reader, *add, DecodeContext{}, why)) << why;
+  EXPECT_EQ(box.GetItemDataText(), "MK3,|7,|3,|2,");
+  EXPECT_TRUE(runtime_.GetLog().Contains("***Reciev Trad from MK3"));
 }
 
 // Catalogue: MK0 Apple (stacks), MK1 Rifle (does not), MK2 Stone, MK3 Pebble, MK4 Peg.

@@ -1,5 +1,5 @@
-// character_pickup_test.cpp: interaction on the server hands a world item to the owner's inventory;
-// with no room the units are lost.
+// character_pickup_test.cpp: interaction on the server hands a world item to the owner's inventory
+// (an item that does not stack one slot per unit); with no room the units are lost.
 #include "game/character/character_inventory.h"
 #include "game/character/character_system.h"
 #include "game/items/item_data.h"
@@ -22,9 +22,9 @@ class CharacterPickupTest : public CharacterSession {
     Step(3);
     return *CopyOf<CharacterSystem>(client, IdOf(*server));
   }
-  GameObject& SpawnApple(Runtime& host, int units) {
+  GameObject& SpawnApple(Runtime& host, int units, const std::string& templateId = "character/Apple") {
     RuntimeScope scope(host);
-    GameObject& apple = host.Instantiate(*host.Templates().Get("character/Apple"), Vec3(0, 1, 2), morkel::Identity());
+    GameObject& apple = host.Instantiate(*host.Templates().Get(templateId), Vec3(0, 1, 2), morkel::Identity());
     apple.GetComponent<ItemData>()->SetupDrop(-1, units);
     EXPECT_TRUE(Net(host).Spawn(apple));
     return apple;
@@ -87,6 +87,18 @@ TEST_F(CharacterPickupTest, ADirectInteractionNamesTheObjectByItsNetworkId) {
   EXPECT_TRUE(Gone(host, apple));
   ASSERT_EQ(own.inventory->Items.size(), 1u);
   EXPECT_EQ(own.inventory->Items.front().Num, 4);
+}
+
+TEST_F(CharacterPickupTest, AnItemThatDoesNotStackGivesOneSlotPerUnit) {
+  Runtime& host = StartHost();
+  Runtime& client = Join(host, "client");
+  CharacterSystem& own = OwnCharacter(host, client);
+  uint32_t rifles = IdOf(*SpawnApple(host, 3, "character/Rifle").GetComponent<ItemData>());
+  Step(3);
+  On(client, [&] { own.Interactive(Net(client).FindObject(rifles)); });
+  Step(6);
+  EXPECT_TRUE(Gone(host, rifles));
+  EXPECT_EQ(own.inventory->GetItemDataText(), "MK1,MK1,MK1,|1,1,1,|-1,-1,-1,|-1,-1,-1,");
 }
 
 }  // namespace
