@@ -7,6 +7,8 @@
 #include "game/character/character_system.h"
 #include "game/character/fps_controller.h"
 #include "game/core/morkel.h"
+#include "game/items/apply_food.h"
+#include "game/items/fps_item_using.h"
 #include "game/network/player_manager.h"
 #include "runtime/input/sdl_input.h"
 
@@ -48,21 +50,27 @@ Vec2 LookSensitivity(CharacterSystem* character) {
 
 bool IsPress(Kind kind) {
   return kind == Kind::Jump || kind == Kind::Interact || kind == Kind::Crouch || kind == Kind::View ||
-         kind == Kind::Reload || kind == Kind::Inventory;
+         kind == Kind::Reload || kind == Kind::Inventory || kind == Kind::Use || kind == Kind::Equip ||
+         kind == Kind::Drop;
 }
 
 bool IsTimed(Kind kind) {
   return kind == Kind::Wait || kind == Kind::Walk || kind == Kind::Sprint || kind == Kind::Fire;
 }
 
-KeyCode PressKey(Kind kind) {
-  switch (kind) {
+KeyCode PressKey(const BotCommand& command) {
+  switch (command.kind) {
     case Kind::Jump: return KeyCode::Space;
     case Kind::Interact: return KeyCode::F;
     case Kind::Crouch: return KeyCode::C;
     case Kind::View: return KeyCode::V;
     case Kind::Reload: return KeyCode::R;
     case Kind::Inventory: return KeyCode::E;
+    case Kind::Use: return KeyCode::Mouse0;
+    case Kind::Drop: return KeyCode::G;
+    case Kind::Equip:
+      assert(command.hotKey >= 1 && command.hotKey <= 9);
+      return static_cast<KeyCode>(static_cast<int32_t>(KeyCode::Alpha0) + command.hotKey);
     default: assert(false && "a press command"); return KeyCode::None;
   }
 }
@@ -87,6 +95,13 @@ std::string SecondsText(double seconds) {
 
 bool Holds(const std::vector<KeyCode>& keys, KeyCode key) {
   return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+// The units of item `id` in `items`.
+int64_t UnitsOf(const std::vector<ItemCount>& items, const std::string& id) {
+  int64_t units = 0;
+  for (const ItemCount& item : items) units += item.id == id ? item.count : 0;
+  return units;
 }
 
 // Walking distance: over the ground, so jumps and slopes count only by what they cover.
@@ -148,10 +163,21 @@ BotRunner::Snapshot BotRunner::Observe(CharacterSystem& character) {
   }
   CharacterInventory* inventory = character.inventory.Get();
   if (!inventory) inventory = character.GetComponent<CharacterInventory>();
-  if (inventory)
-    for (const ItemCollector& slot : inventory->Items)
-      if (const ItemData* item = slot.Item.Get())
-        snapshot.items.push_back({item->ItemID.empty() ? item->ItemName : item->ItemID, item->ItemName, slot.Num});
+  if (!inventory) return snapshot;
+  for (const ItemCollector& slot : inventory->Items)
+    if (const ItemData* item = slot.Item.Get())
+      snapshot.items.push_back({item->ItemID.empty() ? item->ItemName : item->ItemID, item->ItemName, slot.Num});
+  FPSItemEquipment* held = inventory->FPSEquipment.Get();
+  snapshot.held = held;
+  if (auto* weapon = dynamic_cast<FPSWeaponEquipment*>(held)) snapshot.heldRounds = weapon->Ammo;
+  if (auto* user = dynamic_cast<FPSItemUsing*>(held)) {
+    const ItemData* food = user->ItemUsed.Get();
+    GameObject* effect = user->Item.Get();
+    if (food && effect && effect->GetComponent<ApplyFood>()) {
+      snapshot.heldFoodID = food->ItemID.empty() ? food->ItemName : food->ItemID;
+      snapshot.heldFoodName = food->ItemName;
+    }
+  }
   return snapshot;
 }
 
@@ -161,6 +187,18 @@ void BotRunner::Track(CharacterSystem* character) {
   if (tracked_ == character) {
     const double step = GroundDistance(last_.position, now.position);
     if (step <= kTeleportStep) distance_ += step;
+    if (now.held && now.held == last_.held && now.heldRounds < last_.heldRounds)
+      roundsFired_ += last_.heldRounds - now.heldRounds;
+    // The last unit eaten takes the view with it, so the count is compared whatever is held now.
+    if (!last_.heldFoodID.empty()) {
+      const int64_t gone = UnitsOf(last_.items, last_.heldFoodID) - UnitsOf(now.items, last_.heldFoodID);
+      if (gone > 0) {
+        auto entry = std::find_if(eaten_.begin(), eaten_.end(),
+                                  [&](const ItemCount& item) { return item.id == last_.heldFoodID; });
+        if (entry == eaten_.end()) entry = eaten_.insert(eaten_.end(), {last_.heldFoodID, last_.heldFoodName, 0});
+        entry->count += static_cast<int32_t>(gone);
+      }
+    }
   }
   tracked_ = character;
   last_ = std::move(now);
@@ -182,6 +220,8 @@ BotSummary BotRunner::Summary() {
   summary.water = last_.water;
   summary.waterMax = last_.waterMax;
   summary.itemsPickedUp = ItemsGained(start_.items, last_.items);
+  summary.roundsFired = roundsFired_;
+  summary.eaten = eaten_;
   return summary;
 }
 
@@ -211,7 +251,7 @@ void BotRunner::Poll(Input& input, double time) {
   }
 
   if (!scriptDone_) Advance(time);
-  HoldOnly(input, scriptDone_ ? std::vector<KeyCode>{} : Play(input, frameTime, character));
+  HoldOnly(input, scriptDone_ ? std::vector<KeyCode>{} : Play(input, time, frameTime, character));
 
   if (scriptDone_ && options_.endAfterScript && !quitAsked_ && time >= doneTime_ + options_.endDelay - kTimeTolerance) {
     LogInfo("bot: ending the run");
@@ -227,6 +267,7 @@ void BotRunner::Advance(double time) {
       commandBegun_ = true;
       commandStart_ = time;
       pressed_ = false;
+      aimEnded_ = false;
       degreesLeft_ = std::abs(command.degrees);
       LogInfo("bot: " + BotCommandText(command) + WhereText());
       if (command.kind == Kind::End) break;
@@ -234,6 +275,7 @@ void BotRunner::Advance(double time) {
     bool finished = false;
     if (IsTimed(command.kind)) finished = time - commandStart_ >= command.seconds - kTimeTolerance;
     else if (IsPress(command.kind)) finished = pressed_;
+    else if (command.kind == Kind::Aim) finished = aimEnded_;
     else finished = degreesLeft_ <= 0;
     if (!finished) return;
     ++index_;
@@ -256,9 +298,16 @@ void BotRunner::FinishScript(double time) {
   LogInfo("bot: script done after " + SecondsText(time - startTime_) + " s");
 }
 
-std::vector<KeyCode> BotRunner::Play(Input& input, double frameTime, CharacterSystem* character) {
+std::vector<KeyCode> BotRunner::Play(Input& input, double time, double frameTime, CharacterSystem* character) {
   const BotCommand& command = script_.commands[index_];
   switch (command.kind) {
+    case Kind::Aim: {
+      // The aim input toggles: one press starts aiming, a second one after the seconds ends it.
+      const bool due = pressed_ && time - commandStart_ >= command.seconds - kTimeTolerance;
+      if ((pressed_ && !due) || Holds(held_, KeyCode::Mouse1)) return {};
+      (pressed_ ? aimEnded_ : pressed_) = true;
+      return {KeyCode::Mouse1};
+    }
     case Kind::Walk: return {WalkKey(command.direction)};
     case Kind::Sprint: return {KeyCode::W, KeyCode::LeftShift};
     case Kind::Fire: return {KeyCode::Mouse0};
@@ -279,7 +328,7 @@ std::vector<KeyCode> BotRunner::Play(Input& input, double frameTime, CharacterSy
     default: break;
   }
   assert(IsPress(command.kind));
-  const KeyCode key = PressKey(command.kind);
+  const KeyCode key = PressKey(command);
   // Still down from the previous command: up for one frame, so that this press is seen as one.
   if (Holds(held_, key)) return {};
   pressed_ = true;

@@ -2,15 +2,18 @@
 // presses and releases keys and moves the mouse through the input layer, exactly as a person at the
 // keyboard would, so the whole control path from input to character is exercised; it never touches
 // the character itself. It watches the character only to learn when to start and what the run
-// achieved.
+// achieved: where it went, what it picked up, the rounds its held weapons fired (the loaded rounds
+// that went down while one weapon view stayed in the hands) and what it ate (units of an item held
+// in an eating view that left the inventory).
 //
 // Timing. The clock starts at the first frame in which the local playing character exists
 // (Morkel::playerManager()->PlayingCharacter); until then nothing is pressed. It never stops after
 // that, not even while the character is dead or respawning. Commands run one after another: a
 // timed command (wait, walk, sprint, fire) holds its input for the frames whose time lies within its
-// seconds from its first frame; a press (jump, interact, crouch, view, reload, inventory) is one frame down and
-// released the next (when the same key is still down from the previous command it is released for
-// one frame first, so every press is a fresh one); turn and look move the mouse by at most
+// seconds from its first frame; a press (jump, interact, crouch, view, reload, inventory, use, equip,
+// drop) is one frame down and released the next (when the same key is still down from the previous
+// command it is released for one frame first, so every press is a fresh one); aim presses the aim
+// button in its first frame and again once its seconds have passed; turn and look move the mouse by at most
 // `turnRate` degrees a second, over as many frames as that takes. Each command starts in the frame
 // after its predecessor's last one (a timed command of 0 seconds and a turn of 0 degrees take no
 // frame). Every command writes "bot: <command> (at x, y, z, heading h)" to the log when it starts:
@@ -73,6 +76,10 @@ class BotRunner : public Facility {
     bool hasNeeds = false;
     int food = 0, foodMax = 0, water = 0, waterMax = 0;
     std::vector<ItemCount> items;
+    Ref<Component> held;     // the first-person view in the hands
+    int heldRounds = 0;      // a weapon view's rounds loaded
+    std::string heldFoodID;  // the item an eating view uses up
+    std::string heldFoodName;
   };
 
   static CharacterSystem* PlayingCharacter();
@@ -81,7 +88,7 @@ class BotRunner : public Facility {
   // Moves on past the commands finished by `time`.
   void Advance(double time);
   // The keys the current command wants held this frame; adds its mouse movement to `input`.
-  std::vector<KeyCode> Play(Input& input, double frameTime, CharacterSystem* character);
+  std::vector<KeyCode> Play(Input& input, double time, double frameTime, CharacterSystem* character);
   void HoldOnly(Input& input, const std::vector<KeyCode>& wanted);
   void FinishScript(double time);
   // " (at x, y, z, heading h)" of the character last seen, for the log; empty before one is seen.
@@ -105,7 +112,8 @@ class BotRunner : public Facility {
   size_t index_ = 0;            // the current command
   bool commandBegun_ = false;
   double commandStart_ = 0;
-  bool pressed_ = false;        // a press command went down
+  bool pressed_ = false;        // a press command went down (aim: its first press)
+  bool aimEnded_ = false;       // aim: the second press went down
   double degreesLeft_ = 0;      // turn and look
   std::vector<KeyCode> held_;   // keys the bot holds down
 
@@ -113,6 +121,8 @@ class BotRunner : public Facility {
   Snapshot start_;
   Snapshot last_;
   double distance_ = 0;
+  int roundsFired_ = 0;
+  std::vector<ItemCount> eaten_;
 };
 
 // Starts a bot playing `script` on `runtime` (BotRunner::Run), with a window's input back-end, when

@@ -16,7 +16,7 @@ using Direction = BotCommand::Direction;
 using namespace script_text;
 
 // How each command reads: its word and the number it takes.
-enum class Argument { None, Seconds, Degrees };
+enum class Argument { None, Seconds, Degrees, HotKey };
 
 struct CommandForm {
   Kind kind;
@@ -24,7 +24,7 @@ struct CommandForm {
   Argument argument;
 };
 
-constexpr std::array<CommandForm, 13> kForms{{
+constexpr std::array<CommandForm, 17> kForms{{
     {Kind::Wait, "wait", Argument::Seconds},
     {Kind::Walk, "walk", Argument::Seconds},
     {Kind::Sprint, "sprint", Argument::Seconds},
@@ -37,6 +37,10 @@ constexpr std::array<CommandForm, 13> kForms{{
     {Kind::Reload, "reload", Argument::None},
     {Kind::Inventory, "inventory", Argument::None},
     {Kind::Fire, "fire", Argument::Seconds},
+    {Kind::Use, "use", Argument::None},
+    {Kind::Aim, "aim", Argument::Seconds},
+    {Kind::Equip, "equip", Argument::HotKey},
+    {Kind::Drop, "drop", Argument::None},
     {Kind::End, "end", Argument::None},
 }};
 
@@ -69,7 +73,9 @@ bool ParseCommand(const std::vector<std::string_view>& words, BotCommand& comman
   }
   if (form->argument == Argument::None) return true;
 
-  const char* unit = form->argument == Argument::Seconds ? "SECONDS" : "DEGREES";
+  const char* unit = form->argument == Argument::Seconds ? "SECONDS"
+                     : form->argument == Argument::Degrees ? "DEGREES"
+                                                           : "N";
   if (words.size() < 2) {
     reason = std::string(word) + " needs " + unit;
     return false;
@@ -79,7 +85,13 @@ bool ParseCommand(const std::vector<std::string_view>& words, BotCommand& comman
     reason = "bad number \"" + std::string(words[1]) + "\"";
     return false;
   }
-  if (form->argument == Argument::Seconds) {
+  if (form->argument == Argument::HotKey) {
+    if (value < 1 || value > 9 || value != static_cast<int>(value)) {
+      reason = "the hot key is a whole number from 1 to 9";
+      return false;
+    }
+    command.hotKey = static_cast<int>(value);
+  } else if (form->argument == Argument::Seconds) {
     if (value < 0) {
       reason = "seconds cannot be negative";
       return false;
@@ -137,6 +149,7 @@ std::string BotCommandText(const BotCommand& command) {
   std::string text(form.word);
   if (form.argument == Argument::Seconds) text += " " + FormatNumber(command.seconds);
   if (form.argument == Argument::Degrees) text += " " + FormatNumber(command.degrees);
+  if (form.argument == Argument::HotKey) text += " " + std::to_string(command.hotKey);
   if (command.kind == Kind::Walk) text += " " + std::string(kDirectionWords[static_cast<size_t>(command.direction)]);
   return text;
 }

@@ -12,6 +12,11 @@
 //   jump | interact | crouch | view | reload | inventory
 //                                         press Space, F, C, V, R or E for one frame
 //   fire SECONDS                          hold the left mouse button
+//   use                                   press the left mouse button for one frame (one shot, one bite)
+//   aim SECONDS                           press the right mouse button to aim, keep aiming for SECONDS,
+//                                         then press it again to stop
+//   equip N                               press the hot key N (1 to 9): the item of shortcut N-1 into the hands
+//   drop                                  press G: drop the item in the hands
 //   end                                   stop here; the lines after it are read but not played
 #pragma once
 
@@ -23,13 +28,16 @@
 namespace morkel {
 
 struct BotCommand {
-  enum class Kind { Wait, Walk, Sprint, Turn, Look, Jump, Interact, Crouch, View, Reload, Inventory, Fire, End };
+  enum class Kind {
+    Wait, Walk, Sprint, Turn, Look, Jump, Interact, Crouch, View, Reload, Inventory, Fire, Use, Aim, Equip, Drop, End
+  };
   enum class Direction { Forward, Back, Left, Right };
 
   Kind kind = Kind::Wait;
-  double seconds = 0;  // Wait, Walk, Sprint, Fire
+  double seconds = 0;  // Wait, Walk, Sprint, Fire, Aim
   double degrees = 0;  // Turn, Look
   Direction direction = Direction::Forward;  // Walk
+  int hotKey = 0;      // Equip: 1 to 9
   int line = 0;        // the script line it came from (1-based)
 
   bool operator==(const BotCommand&) const = default;

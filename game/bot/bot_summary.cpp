@@ -19,6 +19,17 @@ std::string OneDecimal(double value) {
 
 std::string Fraction(int value, int max) { return std::to_string(value) + "/" + std::to_string(max); }
 
+// "Apple x 2, Axe x 1", or "none".
+std::string CountsText(const std::vector<ItemCount>& items) {
+  if (items.empty()) return "none";
+  std::string text;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) text += ", ";
+    text += items[i].name + " x " + std::to_string(items[i].count);
+  }
+  return text;
+}
+
 }  // namespace
 
 std::vector<ItemCount> ItemsGained(const std::vector<ItemCount>& before, const std::vector<ItemCount>& now) {
@@ -51,13 +62,10 @@ std::string FormatBotSummary(const BotSummary& summary) {
   text += "  health: " + Fraction(summary.health, summary.healthMax) + "\n";
   text += "  food: " + (summary.hasNeeds ? Fraction(summary.food, summary.foodMax) : "unknown") + "\n";
   text += "  water: " + (summary.hasNeeds ? Fraction(summary.water, summary.waterMax) : "unknown") + "\n";
-  text += "  items picked up: ";
-  if (summary.itemsPickedUp.empty()) text += "none";
-  for (size_t i = 0; i < summary.itemsPickedUp.size(); ++i) {
-    if (i > 0) text += ", ";
-    text += summary.itemsPickedUp[i].name + " x " + std::to_string(summary.itemsPickedUp[i].count);
-  }
-  return text + "\n";
+  text += "  items picked up: " + CountsText(summary.itemsPickedUp) + "\n";
+  text += "  rounds fired: " + std::to_string(summary.roundsFired) + "\n";
+  text += "  eaten: " + CountsText(summary.eaten) + "\n";
+  return text;
 }
 
 }  // namespace morkel

@@ -28,6 +28,8 @@ struct BotSummary {
   int food = 0, foodMax = 0;
   int water = 0, waterMax = 0;
   std::vector<ItemCount> itemsPickedUp;
+  int roundsFired = 0;          // by the weapons held in the hands
+  std::vector<ItemCount> eaten; // units eaten or drunk, in the order first eaten
 };
 
 // The units of each item `now` holds beyond what `before` held, in `now`'s order (several entries
@@ -43,6 +45,8 @@ std::vector<ItemCount> ItemsGained(const std::vector<ItemCount>& before, const s
 //     food: 98/100          ("food: unknown" and "water: unknown" without survival needs)
 //     water: 97/100
 //     items picked up: Apple x 2, Axe x 1   ("none" when nothing was gained)
+//     rounds fired: 3
+//     eaten: Apple x 1                       ("none" when nothing was eaten)
 // or "bot summary:" and "  no character" when none ever existed.
 std::string FormatBotSummary(const BotSummary& summary);
 

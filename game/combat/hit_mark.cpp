@@ -16,6 +16,14 @@ namespace {
 constexpr double kHitFXLifeTime = 3;
 }  // namespace
 
+float HitMark::ArmorOf(const ItemSticker* point) {
+  const ItemEquipment* equipped = point ? point->GetEquipped() : nullptr;
+  if (!equipped || equipped->itemType != point->equipType) return 0;
+  const float armor = equipped->Armor;
+  if (!(armor > 0)) return 0;  // also NaN
+  return armor < kMaxArmor ? armor : kMaxArmor;
+}
+
 void HitMark::VisitFields(FieldVisitor& v) {
   Base::VisitFields(v);
   v.Field("DamageManage", DamageManage);
@@ -52,10 +60,8 @@ uint8_t HitMark::ScaleDamage(uint8_t damage, float damageMult, float armor) {
 
 void HitMark::OnHit(DamagePackage pack) {
   if (DamageManager* manager = DamageManage.Get()) {
-    float armor = 0;
-    if (ItemSticker* sticker = Armor.Get())
-      if (ItemEquipment* equipped = sticker->GetEquipped()) armor = equipped->Armor;
-    manager->ApplyDamage(ScaleDamage(pack.Damage, DamageMult, armor), pack.Direction, pack.ID, pack.Team);
+    manager->ApplyDamage(ScaleDamage(pack.Damage, DamageMult, ArmorOf(Armor.Get())), pack.Direction, pack.ID,
+                         pack.Team);
   }
   SpawnHitFX(pack);
 }

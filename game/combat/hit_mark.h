@@ -1,7 +1,7 @@
 // hit_mark.h: a hit box. It sits on a collider of a damageable object's model, turns the hits that
 // collider receives ("OnHit") into damage for the object's damage manager, scaled by its own multiplier
-// and by the armour of the item shown on its attachment point, and places the hit effect. "OnHitTest"
-// (a client-side preview of a hit) only places the effect.
+// and by the armour of the item shown on its attachment point (capped below immunity), and places the
+// hit effect. "OnHitTest" (a client-side preview of a hit) only places the effect.
 #pragma once
 
 #include "game/combat/damage_package.h"
@@ -28,6 +28,13 @@ class HitMark : public Component {
   // below 0 counted as 0, truncated toward zero to a 64-bit integer (saturating; NaN gives 0), of which
   // the low 8 bits are kept, so 300 becomes 44 and -30 becomes 226.
   static uint8_t ScaleDamage(uint8_t damage, float damageMult, float armor);
+  // The armour factor a hit box takes from its attachment point: the Armor of the model shown there
+  // when the model's kind is the point's kind, in [0, kMaxArmor]; 0 without a point or a model. The
+  // attachment points of another player's character are built from what its owner claims, so no
+  // claim buys full immunity, and a model on a point of another kind protects nothing.
+  static float ArmorOf(const ItemSticker* point);
+
+  static constexpr float kMaxArmor = 0.9f;
 
   Ref<DamageManager> DamageManage;
   Ref<ItemSticker> Armor;  // the attachment point whose equipped item's armour reduces hits here

@@ -139,11 +139,53 @@ Synth Click(double pitch) {
   return {0.05, [=](double t, Noise&) { return std::sin(kTau * 1900 * pitch * t) * std::exp(-t / 0.008); }};
 }
 
+// A magazine out and a magazine in: two metallic clacks with a slide between them.
+Synth Reload(double pitch) {
+  auto rattle = std::make_shared<LowPass>(2500);
+  return {0.6, [=](double t, Noise& noise) {
+            double sum = 0;
+            for (double at : {0.02, 0.42}) {
+              double u = t - at;
+              if (u < 0) continue;
+              sum += std::sin(kTau * 2300 * pitch * u) * std::exp(-u / 0.012) +
+                     std::sin(kTau * 3400 * pitch * u) * std::exp(-u / 0.008) * 0.6;
+            }
+            double slide = 0;
+            if (t > 0.12 && t < 0.36) slide = (*rattle)(noise.Next()) * 0.35 * std::sin(kPi * (t - 0.12) / 0.24);
+            return sum + slide;
+          }};
+}
+
+// Three soft crunches, as of a bite being chewed.
+Synth Eat(double pitch) {
+  auto mouth = std::make_shared<LowPass>(1800 * pitch);
+  return {0.55, [=](double t, Noise& noise) {
+            double n = (*mouth)(noise.Next());
+            double envelope = 0;
+            for (double at : {0.0, 0.18, 0.36}) {
+              double u = t - at;
+              if (u >= 0) envelope += std::min(1.0, u / 0.006) * std::exp(-u / 0.04);
+            }
+            return n * envelope;
+          }};
+}
+
+// A whoosh: noise swept up and down through a filter.
+Synth Swing(double pitch) {
+  auto air = std::make_shared<LowPass>(400);
+  return {0.3, [=](double t, Noise& noise) {
+            double sweep = std::sin(kPi * t / 0.3);
+            air->SetCutoff((300 + 1800 * sweep) * pitch);
+            return (*air)(noise.Next()) * sweep;
+          }};
+}
+
 const std::map<std::string, std::pair<std::function<Synth(double)>, double>>& Kinds() {
   // kind -> (synth, loudness as a fraction of full scale)
   static const std::map<std::string, std::pair<std::function<Synth(double)>, double>> kinds = {
       {"shot", {Shot, 0.9}},       {"step", {Step, 0.5}},       {"pickup", {Pickup, 0.6}}, {"hit", {Hit, 0.75}},
       {"engine", {Engine, 0.55}},  {"explosion", {Explosion, 0.95}}, {"click", {Click, 0.4}},
+      {"reload", {Reload, 0.6}},   {"eat", {Eat, 0.55}},        {"swing", {Swing, 0.5}},
   };
   return kinds;
 }

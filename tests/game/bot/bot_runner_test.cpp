@@ -7,6 +7,8 @@
 #include "game/character/character_system.h"
 #include "game/character/fps_controller.h"
 #include "game/core/morkel.h"
+#include "game/items/apply_food.h"
+#include "game/items/fps_item_using.h"
 #include "game/items/item_data.h"
 #include "game/network/player_manager.h"
 #include "runtime/input/input.h"
@@ -200,7 +202,59 @@ TEST_F(BotRunnerTest, TheSummaryCountsGroundWalkedWithoutTeleportsAndTheItemsGai
             "  health: 80/100\n"
             "  food: 90/100\n"
             "  water: 100/100\n"
-            "  items picked up: Apple x 2, Axe x 1\n");
+            "  items picked up: Apple x 2, Axe x 1\n"
+            "  rounds fired: 0\n"
+            "  eaten: none\n");
+}
+
+TEST_F(BotRunnerTest, TheHandsCommandsPressTheirKeysAndAimPressesTwice) {
+  players_->PlayingCharacter = character_;
+  BotRunner& bot = Start("equip 2\nuse\nuse\naim 0.2\ndrop\nend\n");
+  auto keys = [&] {
+    runtime_.Step(kFrame);
+    std::string text;
+    for (KeyCode key : {KeyCode::Alpha2, KeyCode::Mouse0, KeyCode::Mouse1, KeyCode::G})
+      if (runtime_.GetInput().GetKeyDown(key)) text += (text.empty() ? "" : " ") + KeyCodeName(key);
+    return text;
+  };
+  const char* expected[] = {"2", "Mouse0", "", "Mouse0", "Mouse1", "", "Mouse1", "G", ""};
+  int frame = 0;
+  for (const char* want : expected) EXPECT_EQ(keys(), want) << "frame " << ++frame;
+  EXPECT_TRUE(bot.ScriptDone());
+  EXPECT_TRUE(runtime_.GetLog().Contains("bot: equip 2"));
+  EXPECT_TRUE(runtime_.GetLog().Contains("bot: aim 0.2"));
+}
+
+TEST_F(BotRunnerTest, TheSummaryCountsTheRoundsFiredAndWhatWasEatenFromTheHands) {
+  ItemData& apple = Item("MK7", "Apple");
+  inventory_->Items.push_back(ItemCollector{.Item = &apple, .Num = 2});
+  GameObject& meal = runtime_.CreateGameObject("meal");
+  meal.AddComponent<ApplyFood>();
+  meal.SetActive(false);
+  FPSWeaponEquipment& gun = runtime_.CreateGameObject("gun").AddComponent<FPSWeaponEquipment>();
+  FPSItemUsing& food = runtime_.CreateGameObject("food").AddComponent<FPSItemUsing>();
+  food.Item = &meal;
+  food.ItemUsed = &apple;
+  players_->PlayingCharacter = character_;
+  BotRunner& bot = Start("wait 10\n");
+  inventory_->FPSEquipment = &gun;
+  Frame();
+  gun.Ammo = 27;
+  Frame();
+  gun.Ammo = 30;  // a reload fires nothing
+  Frame();
+  gun.Ammo = 29;
+  Frame();
+  inventory_->FPSEquipment = &food;
+  Frame();
+  inventory_->Items.front().Num = 1;
+  Frame();
+  inventory_->Items.clear();  // the last one: the view goes with the slot
+  inventory_->FPSEquipment = nullptr;
+  Frame();
+  BotSummary summary = bot.Summary();
+  EXPECT_EQ(summary.roundsFired, 4);
+  EXPECT_EQ(summary.eaten, (std::vector<ItemCount>{{"MK7", "Apple", 2}}));
 }
 
 }  // namespace

@@ -35,6 +35,10 @@ TEST(BotScript, GoodLinesGiveTheirCommandAndReadBackFromTheirText) {
       {"reload", {.kind = Kind::Reload}, "reload"},
       {"inventory", {.kind = Kind::Inventory}, "inventory"},
       {"fire 0.1", {.kind = Kind::Fire, .seconds = 0.1}, "fire 0.1"},
+      {"use", {.kind = Kind::Use}, "use"},
+      {"aim 1.5", {.kind = Kind::Aim, .seconds = 1.5}, "aim 1.5"},
+      {"equip 3", {.kind = Kind::Equip, .hotKey = 3}, "equip 3"},
+      {"drop", {.kind = Kind::Drop}, "drop"},
       {"end", {.kind = Kind::End}, "end"},
   };
   for (const Case& c : cases) {
@@ -73,6 +77,12 @@ TEST(BotScript, BadLinesNameTheirLineAndReason) {
       {"jump 2", "jump takes nothing (\"2\")"},
       {"end now", "end takes nothing (\"now\")"},
       {"walk#1", "unknown command \"walk#1\""},
+      {"equip", "equip needs N"},
+      {"equip 0", "the hot key is a whole number from 1 to 9"},
+      {"equip 10", "the hot key is a whole number from 1 to 9"},
+      {"equip 1.5", "the hot key is a whole number from 1 to 9"},
+      {"aim -1", "seconds cannot be negative"},
+      {"use 2", "use takes nothing (\"2\")"},
   };
   for (const Case& c : cases) {
     std::string error;

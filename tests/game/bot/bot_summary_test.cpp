@@ -20,6 +20,8 @@ TEST(BotSummary, GoldenTexts) {
   full.water = 97;
   full.waterMax = 120;
   full.itemsPickedUp = {{"MK0", "Apple", 2}, {"MK5", "Water Bottle", 1}};
+  full.roundsFired = 3;
+  full.eaten = {{"MK7", "Apple", 1}, {"MK9", "Water Bottle", 2}};
   EXPECT_EQ(FormatBotSummary(full),
             "bot summary:\n"
             "  time played: 20.5 s\n"
@@ -28,7 +30,9 @@ TEST(BotSummary, GoldenTexts) {
             "  health: 87/100\n"
             "  food: 98/100\n"
             "  water: 97/120\n"
-            "  items picked up: Apple x 2, Water Bottle x 1\n");
+            "  items picked up: Apple x 2, Water Bottle x 1\n"
+            "  rounds fired: 3\n"
+            "  eaten: Apple x 1, Water Bottle x 2\n");
 
   BotSummary bare;
   bare.hadCharacter = true;
@@ -42,7 +46,9 @@ TEST(BotSummary, GoldenTexts) {
             "  health: 0/100\n"
             "  food: unknown\n"
             "  water: unknown\n"
-            "  items picked up: none\n");
+            "  items picked up: none\n"
+            "  rounds fired: 0\n"
+            "  eaten: none\n");
 
   EXPECT_EQ(FormatBotSummary(BotSummary{}), "bot summary:\n  no character\n");
 }

@@ -191,7 +191,8 @@ TEST_F(EquipmentSession, KeyOneTakesThePistolOnShortcutZeroIntoTheHandsThroughIt
   ItemCollector* pistol = Give(host, *own, "Pistol", 0);
   ItemCollector* rifle = Give(host, *own, "Rifle", 1);
   Step();
-  ASSERT_TRUE(own->IsFreeHanded()) << "the shipped player has no bare-hands view yet";
+  ASSERT_NE(own->FPSEquipment.Get(), nullptr);
+  EXPECT_EQ(own->FPSEquipment->GetGameObject().Name(), "Hands") << "the shipped player's bare hands";
 
   Press(host, KeyCode::Alpha1);
   EXPECT_TRUE(pistol->InUse);
@@ -211,6 +212,15 @@ TEST_F(EquipmentSession, KeyOneTakesThePistolOnShortcutZeroIntoTheHandsThroughIt
   EXPECT_EQ(own->GetInUseCollector(), rifle) << "key 2: shortcut 1, already in the hands";
   Press(host, KeyCode::Alpha9);
   EXPECT_EQ(own->GetInUseCollector(), rifle) << "no item on shortcut 8";
+
+  const ItemData* rifleItem = rifle->Item.Get();
+  Press(host, KeyCode::G);
+  Step(2);
+  RuntimeScope scope(host);
+  EXPECT_EQ(own->GetItemNum(rifleItem), 0) << "G dropped the held rifle (its slot is gone)";
+  EXPECT_EQ(own->GetItemCollectorByShortCutIndex(0), pistol);
+  ASSERT_NE(own->FPSEquipment.Get(), nullptr);
+  EXPECT_EQ(own->FPSEquipment->GetGameObject().Name(), "Hands") << "empty hands again";
 }
 
 }  // namespace

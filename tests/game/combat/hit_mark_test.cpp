@@ -1,6 +1,9 @@
 // hit_mark_test.cpp: hit boxes: the scaled damage of a hit (armour, multiplier, the 8-bit wrap), their
 // layer, the damage manager they find, the hit effect, and direct damage to the root.
 #include "game/combat/hit_mark.h"
+
+#include "game/items/item_equipment.h"
+#include "game/items/item_sticker.h"
 #include "tests/game/combat/combat_session.h"
 
 #include <limits>
@@ -38,6 +41,41 @@ TEST(HitMarkDamageTest, ScalesByMultiplierAndArmourThenKeepsTheLow8Bits) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(HitMark::ScaleDamage(c.damage, c.damageMult, c.armor), c.expected);
   }
+}
+
+// A claimed armour is capped below immunity, and only a model of the point's own kind protects.
+TEST(HitMarkArmorTest, ArmourComesOnlyFromAModelOfThePointsKindAndStopsShortOfImmunity) {
+  Runtime runtime{{.name = "armour", .captureLog = true, .echoLog = false}};
+  RuntimeScope scope(runtime);
+  struct Case {
+    const char* name;
+    EquipType pointKind, modelKind;
+    float armor, expected;
+  };
+  const Case cases[] = {
+      {"a helmet on a head point", EquipType::Head, EquipType::Head, 0.5f, 0.5f},
+      {"full immunity is capped", EquipType::Head, EquipType::Head, 1, HitMark::kMaxArmor},
+      {"far above 1 is capped", EquipType::Armor, EquipType::Armor, 40, HitMark::kMaxArmor},
+      {"negative armour counts as none", EquipType::Head, EquipType::Head, -2, 0},
+      {"NaN counts as none", EquipType::Head, EquipType::Head, std::numeric_limits<float>::quiet_NaN(), 0},
+      {"a vest on a head point protects nothing", EquipType::Head, EquipType::Armor, 0.5f, 0},
+      {"a model of no kind protects nothing", EquipType::Head, EquipType::None, 0.5f, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject& point = runtime.CreateGameObject("point");
+    point.AddComponent<ItemSticker>().equipType = c.pointKind;
+    GameObject& model = runtime.CreateGameObject("model");
+    model.GetTransform().SetParent(&point.GetTransform());
+    ItemEquipment& equipment = model.AddComponent<ItemEquipment>();
+    equipment.itemType = c.modelKind;
+    equipment.Armor = c.armor;
+    EXPECT_FLOAT_EQ(HitMark::ArmorOf(point.GetComponent<ItemSticker>()), c.expected);
+  }
+  EXPECT_EQ(HitMark::ArmorOf(nullptr), 0) << "no attachment point";
+  GameObject& empty = runtime.CreateGameObject("empty");
+  EXPECT_EQ(HitMark::ArmorOf(&empty.AddComponent<ItemSticker>()), 0) << "nothing equipped";
+  EXPECT_EQ(HitMark::ScaleDamage(100, 1, HitMark::ArmorOf(nullptr)), 100);
 }
 
 class HitMarkTest : public CombatSession {

@@ -1,6 +1,7 @@
 // catalogue_content_test.cpp: the shipped item catalogue: its fixed order, and every item complete
 // (text, price, icon, world model with a solid collider, pick-up sound) and free of content errors.
 #include "game/core/morkel.h"
+#include "game/items/fps_item_action.h"
 #include "game/items/item_manager.h"
 #include "runtime/audio/audio.h"
 #include "runtime/core/core.h"
@@ -101,6 +102,48 @@ TEST_F(CatalogueContentTest, TheGunsCarryTheirWeaponFiguresInTheirViews) {
     EXPECT_GT(view->Damage, 0) << name;
     EXPECT_GT(view->Distance, 0) << name;
   }
+}
+
+// Every item a hand can hold has a view that consumes a catalogue item, sounds that exist, and for
+// the grenade a thrown object that is picked up again as a grenade.
+TEST_F(CatalogueContentTest, EveryHeldItemHasAViewWhoseConsumedItemAndSoundsExist) {
+  ASSERT_TRUE(runtime.LoadSceneNow("bootstrap"));
+  runtime.Step(0.02);
+  ItemManager& catalogue = *Morkel::itemManager();
+  auto inCatalogue = [&](const ItemData* used) { return used && catalogue.GetItemIndexByItemData(used) >= 0; };
+  auto sounds = [](const std::string& clip) { return clip.empty() || AudioClip::Find(clip) != nullptr; };
+  for (const char* name : {"Pistol", "Rifle", "Shotgun", "Axe", "Apple", "Canned Food", "Water Bottle", "Medkit",
+                           "Grenade", "Fuel Can"}) {
+    SCOPED_TRACE(name);
+    FPSItemEquipment* view = catalogue.GetFPSitem(catalogue.GetIndexByName(name));
+    ASSERT_NE(view, nullptr);
+    EXPECT_GE(view->GetGameObject().GetComponentsInChildren<MeshRenderer>(true).size(), 2u) << "a model in the hands";
+    if (auto* weapon = dynamic_cast<FPSWeaponEquipment*>(view)) {
+      EXPECT_TRUE(weapon->InfinityAmmo || inCatalogue(weapon->ItemUsed.Get()));
+      EXPECT_TRUE(sounds(weapon->SoundFire) && sounds(weapon->SoundReload) && sounds(weapon->SoundReloadComplete));
+      EXPECT_FALSE(weapon->SoundFire.empty());
+    } else if (auto* action = dynamic_cast<FPSItemAction*>(view)) {
+      EXPECT_TRUE(inCatalogue(action->ItemUsed.Get()));
+      ASSERT_NE(action->Item.Get(), nullptr) << "what the action puts into the world";
+    } else {
+      ADD_FAILURE() << "a view with no action";
+    }
+  }
+  auto* axe = dynamic_cast<FPSWeaponEquipment*>(catalogue.GetFPSitem(catalogue.GetIndexByName("Axe")));
+  ASSERT_NE(axe, nullptr);
+  EXPECT_TRUE(axe->InfinityAmmo);
+  EXPECT_LE(axe->Distance, 3);
+  ItemData* grenade = catalogue.GetItemDataByName("Grenade");
+  GameObject* thrown = grenade->ItemFPS->ThrownObject();
+  ASSERT_NE(thrown, nullptr);
+  ASSERT_NE(thrown->GetComponent<ItemData>(), nullptr);
+  EXPECT_EQ(thrown->GetComponent<ItemData>()->ItemID, grenade->ItemID) << "picked up again as a grenade";
+  EXPECT_NE(thrown->GetComponent<Rigidbody>(), nullptr) << "it falls";
+  EXPECT_TRUE(Network::Of(runtime).IsSpawnable(thrown->TemplateId()));
+  GameObject* hands = runtime.Templates().Get("items/views/Hands");
+  ASSERT_NE(hands, nullptr);
+  EXPECT_NE(hands->GetComponent<FPSItemEquipment>(), nullptr);
+  EXPECT_EQ(ProblemLines(runtime), 0u) << Problems(runtime);
 }
 
 }  // namespace

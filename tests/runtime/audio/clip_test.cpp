@@ -51,7 +51,8 @@ class ClipTest : public ::testing::Test {
 };
 
 TEST_F(ClipTest, EveryGeneratedKindIsAShortLoudMonoClip) {
-  ASSERT_EQ(GeneratedClipNames(), (std::vector<std::string>{"click", "engine", "explosion", "hit", "pickup", "shot", "step"}));
+  ASSERT_EQ(GeneratedClipNames(), (std::vector<std::string>{"click", "eat", "engine", "explosion", "hit", "pickup",
+                                                             "reload", "shot", "step", "swing"}));
   for (const std::string& kind : GeneratedClipNames()) {
     auto clip = GenerateClip(kind);
     ASSERT_NE(clip, nullptr) << kind;
