@@ -237,7 +237,9 @@ void CharacterSystem::UpdateVelocity() {
 void CharacterSystem::Update() {
   currentSendingRate = SendRate;
   GameManager* game = Morkel::gameManager();
-  IsMine = game && game->UserID == UserID && NetID != -1;
+  // A user ID reaches only its owner's machine, so other players' characters carry an empty one here:
+  // a machine without a user ID of its own owns no character, rather than all of them.
+  IsMine = game && !game->UserID.empty() && game->UserID == UserID && NetID != -1;
   if (!isSeeAround && NetID == -1) currentSendingRate = FarSendRate;
   CharacterMotor* motor = Motor.Get();
   if (motor) {

@@ -174,7 +174,7 @@ class CharacterSystem : public DamageManager {
   Ref<CharacterController> controller;
   Ref<CharacterMotor> Motor;
   bool Sprint = false;
-  bool IsMine = false;
+  bool IsMine = false;  // recomputed every frame: this machine's own non-empty user ID is the character's
   std::vector<BodyStatePreset> MovementPreset{BodyStatePreset{}};
   float CurrentMoveSpeed = 0.9f;
   float CurrentMoveSpeedMax = 1.5f;

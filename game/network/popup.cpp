@@ -3,7 +3,9 @@
 
 namespace morkel {
 
-MORKEL_REGISTER_COMPONENT(PopUpPassword, Receive("Ok", &PopUpPassword::Ok), Receive("Close", &PopUpPassword::Close));
+// The password field sends its text as "SetPassword"; OK and Close buttons send "Ok" and "Close".
+MORKEL_REGISTER_COMPONENT(PopUpPassword, Receive("SetPassword", &PopUpPassword::SetPassword),
+                          Receive("Ok", &PopUpPassword::Ok), Receive("Close", &PopUpPassword::Close));
 MORKEL_REGISTER_COMPONENT(Popup, Receive("Option1", &Popup::Option1), Receive("Option2", &Popup::Option2));
 
 void PopUpPassword::VisitFields(FieldVisitor& v) {

@@ -65,7 +65,7 @@ void ParticleSystem::EmitOne() {
   const Transform& transform = GetTransform();
   auto jitter = [&](float fraction) { return 1 + fraction * (Random01() * 2 - 1); };
   Particle particle;
-  Vec3 direction;
+  Vec3 direction(0, 0, 1);
   Vec3 offset(0, 0, 0);
   switch (settings_.shape) {
     case EmitterShape::Point:

@@ -145,6 +145,19 @@ TEST_F(CharacterSystemTest, RemoteCopiesConvergeOnTheLastUpdateWithoutExtrapolat
   EXPECT_TRUE(own.IsMine);
 }
 
+TEST_F(CharacterSystemTest, AMachineWithoutAUserIDTakesNoOtherPlayersCharacterForItsOwn) {
+  Runtime& host = StartHost();
+  Runtime& mover = Join(host, "mover");
+  Runtime& watcher = Join(host, "watcher");
+  CharacterSystem& server = Player(host, mover, 1);
+  SetLocalUser(watcher, "");  // a machine whose user ID was never assigned
+  Step(3);
+  CharacterSystem& seen = Copy(watcher, server);
+  ASSERT_EQ(seen.UserID, "") << "the user ID reaches only its owner's machine";
+  EXPECT_FALSE(seen.IsMine);
+  EXPECT_TRUE(Copy(mover, server).IsMine);
+}
+
 TEST_F(CharacterSystemTest, AnUpdateWithNoTimeSinceTheLastBlendsFullyAndASeatedCopyOnlyTurns) {
   Runtime& host = StartHost();
   Runtime& mover = Join(host, "mover");

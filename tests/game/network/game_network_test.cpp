@@ -2,6 +2,7 @@
 // and the one session object, with machines on an in-memory network and match book.
 #include "game/network/network_sync_object.h"
 #include "game/network/popup.h"
+#include "runtime/ui/widgets.h"
 #include "tests/game/game_machines.h"
 
 namespace morkel::test {
@@ -179,6 +180,30 @@ TEST_F(GameNetworkTest, CancellingThePasswordPromptForgetsTheMatch) {
   });
   EXPECT_FALSE(NetworkOf(client).MatchSelected.has_value());
   EXPECT_FALSE(popup->PopupPasswordObject->GetGameObject().ActiveSelf());
+}
+
+// The menu's prompts as content authors them: the password field reaches the prompt by message name.
+TEST(PopUpPassword, APasswordFieldAuthoredInContentFillsThePromptAndOkRunsTheAction) {
+  Runtime runtime({.name = "menu", .captureLog = true, .echoLog = false});
+  RuntimeScope scope(runtime);
+  ASSERT_TRUE(runtime.LoadSceneFromText("mainmenu", R"({"objects": [
+    {"name": "Prompts", "components": [{"type": "Popup", "PopupPasswordObject": {"object": "Canvas/Password"}}]},
+    {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+      {"name": "Password", "components": [{"type": "PopUpPassword"}], "children": [
+        {"name": "Field", "components": [{"type": "InputField", "onValueChanged": [
+          {"target": {"object": "Canvas/Password"}, "message": "SetPassword"}]}]}]}]}]})"));
+  runtime.Step(1.0 / 60);
+  auto* popup = runtime.FindObjectOfType<Popup>();
+  ASSERT_TRUE(popup && popup->PopupPasswordObject);
+  EXPECT_FALSE(popup->PopupPasswordObject->GetGameObject().ActiveSelf()) << "hidden until asked";
+  std::string sent;
+  popup->AskingPassword("", [&] { sent = popup->TypedPassword(); }, nullptr);
+  auto* field = popup->PopupPasswordObject->GetGameObject().GetComponentInChildren<InputField>();
+  ASSERT_NE(field, nullptr);
+  field->SetText("letmein");
+  EXPECT_EQ(popup->TypedPassword(), "letmein");
+  popup->PopupPasswordObject->Ok();
+  EXPECT_EQ(sent, "letmein");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace morkel::test {
 namespace {
@@ -76,7 +77,7 @@ TEST_F(PlayersTest, AJoiningPlayerAsksOnceAboutASecondAfterItsConnectorAppearsAn
   Runtime& client = Client(host, "client");
   double connectorSeen = -1;
   uint32_t connectorId = 0;
-  Vec3 spawned;
+  Vec3 spawned(std::numeric_limits<float>::quiet_NaN());  // matches no spawn point until it is read
   double requested = -1;
   for (int frame = 0; frame < 150 && requested < 0; ++frame) {
     Step();
