@@ -4,7 +4,7 @@
 #include "apps/common/session_launcher.h"
 #include "game/bot/bot_runner.h"
 #include "runtime/prefs/prefs.h"
-#include "runtime/render/presentation.h"
+#include "runtime/present/presentation.h"
 #include "runtime/render/render_system.h"
 #include "runtime/ui/ui.h"
 

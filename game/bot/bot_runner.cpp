@@ -10,7 +10,6 @@
 #include "game/items/apply_food.h"
 #include "game/items/fps_item_using.h"
 #include "game/network/player_manager.h"
-#include "runtime/input/sdl_input.h"
 
 #include <algorithm>
 #include <cassert>
@@ -345,10 +344,11 @@ void BotRunner::HoldOnly(Input& input, const std::vector<KeyCode>& wanted) {
 
 BotRunner& StartBot(Runtime& runtime, BotScript script, BotOptions options) {
   std::unique_ptr<InputBackend> window;
-  if (FindSdlInput(runtime)) {
+  InputBackend* current = runtime.GetInput().Backend();
+  if (auto remake = current ? current->Remaker() : nullptr) {
     // The old back-end goes first: it stops the window's text input when it is destroyed.
     runtime.GetInput().SetBackend(nullptr);
-    window = std::make_unique<SdlInput>(runtime);
+    window = remake();
   }
   BotRunner& bot = runtime.Service<BotRunner>();
   bot.Run(std::move(script), options, std::move(window));

@@ -40,11 +40,7 @@ bool Receives(const GameObject& object, std::string_view name) {
 // called directly because templates, which are written at start-up, receive no messages.
 void HandText(GameObject& object, const char* name, const std::string& text) {
   std::any argument(text);
-  for (Component* component : object.GetComponents<Component>()) {
-    const MessageTable::Handler* handler = component->Messages().Find(name);
-    if (handler)
-      Runtime::Current().GetLifecycle().Call(*component, name, [&] { (*handler)(*component, &argument); });
-  }
+  for (Component* component : object.GetComponents<Component>()) component->ReceiveMessage(name, &argument);
 }
 
 }  // namespace

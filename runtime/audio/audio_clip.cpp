@@ -4,6 +4,7 @@
 #include "runtime/audio/audio_device.h"
 #include "runtime/core/log.h"
 
+#include "runtime/audio/al_calls.h"
 #include <AL/al.h>
 
 #include <cassert>
@@ -47,7 +48,7 @@ AudioClip::AudioClip(std::string name, int sampleRate, int channels, std::vector
 AudioClip::~AudioClip() {
   if (buffer_ && bufferDevice_ == OpenAudioDeviceGeneration()) {
     ALuint buffer = buffer_;
-    alDeleteBuffers(1, &buffer);
+    al::Get().alDeleteBuffers(1, &buffer);
   }
 }
 

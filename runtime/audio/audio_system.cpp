@@ -5,6 +5,7 @@
 #include "runtime/core/game_object.h"
 #include "runtime/core/log.h"
 
+#include "runtime/audio/al_calls.h"
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
@@ -47,15 +48,19 @@ bool AudioSystem::OpenDevice(const char* deviceName) {
     LogError("audio: another runtime holds this process's audio device; this one stays silent");
     return false;
   }
-  ALCdevice* device = alcOpenDevice(deviceName);
+  if (!al::Installed()) {
+    LogWarning("audio: no audio device opens; sounds are silent");
+    return false;
+  }
+  ALCdevice* device = al::Get().alcOpenDevice(deviceName);
   if (!device) {
     LogWarning("audio: no audio device opens; sounds are silent");
     return false;
   }
-  ALCcontext* context = alcCreateContext(device, nullptr);
-  if (!context || !alcMakeContextCurrent(context)) {
-    if (context) alcDestroyContext(context);
-    alcCloseDevice(device);
+  ALCcontext* context = al::Get().alcCreateContext(device, nullptr);
+  if (!context || !al::Get().alcMakeContextCurrent(context)) {
+    if (context) al::Get().alcDestroyContext(context);
+    al::Get().alcCloseDevice(device);
     LogWarning("audio: the audio device gives no context; sounds are silent");
     return false;
   }
@@ -64,8 +69,8 @@ bool AudioSystem::OpenDevice(const char* deviceName) {
   loopback_ = false;
   deviceOwner = this;
   deviceGeneration_ = ++lastDeviceGeneration;
-  alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
-  const ALCchar* name = alcGetString(device, ALC_DEVICE_SPECIFIER);
+  al::Get().alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+  const ALCchar* name = al::Get().alcGetString(device, ALC_DEVICE_SPECIFIER);
   LogInfo(std::string("audio: playing on '") + (name ? name : "?") + "'");
   return true;
 }
@@ -76,11 +81,15 @@ bool AudioSystem::OpenLoopback(int sampleRate) {
     LogError("audio: another runtime holds this process's audio device");
     return false;
   }
-  if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
+  if (!al::Installed()) {
     LogError("audio: loopback rendering is not supported");
     return false;
   }
-  auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+  if (!al::Get().alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
+    LogError("audio: loopback rendering is not supported");
+    return false;
+  }
+  auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(al::Get().alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
   ALCdevice* device = open ? open(nullptr) : nullptr;
   if (!device) {
     LogError("audio: cannot open a loopback device");
@@ -88,10 +97,10 @@ bool AudioSystem::OpenLoopback(int sampleRate) {
   }
   ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
                          ALC_FREQUENCY, sampleRate, 0};
-  ALCcontext* context = alcCreateContext(device, attributes);
-  if (!context || !alcMakeContextCurrent(context)) {
-    if (context) alcDestroyContext(context);
-    alcCloseDevice(device);
+  ALCcontext* context = al::Get().alcCreateContext(device, attributes);
+  if (!context || !al::Get().alcMakeContextCurrent(context)) {
+    if (context) al::Get().alcDestroyContext(context);
+    al::Get().alcCloseDevice(device);
     LogError("audio: the loopback device gives no context");
     return false;
   }
@@ -100,14 +109,14 @@ bool AudioSystem::OpenLoopback(int sampleRate) {
   loopback_ = true;
   deviceOwner = this;
   deviceGeneration_ = ++lastDeviceGeneration;
-  alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+  al::Get().alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
   return true;
 }
 
 bool AudioSystem::RenderLoopback(int frames, std::vector<int16_t>& out) {
   if (!device_ || !loopback_ || frames <= 0) return false;
   auto device = static_cast<ALCdevice*>(device_);
-  auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(device, "alcRenderSamplesSOFT"));
+  auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(al::Get().alcGetProcAddress(device, "alcRenderSamplesSOFT"));
   if (!render) return false;
   out.assign(static_cast<size_t>(frames) * 2, 0);
   render(device, out.data(), frames);
@@ -120,14 +129,14 @@ void AudioSystem::CloseDevice() {
   for (const auto& weak : uploaded_)
     if (auto clip = weak.lock(); clip && clip->bufferDevice_ == deviceGeneration_) {
       ALuint buffer = clip->buffer_;
-      alDeleteBuffers(1, &buffer);
+      al::Get().alDeleteBuffers(1, &buffer);
       clip->buffer_ = 0;
       clip->bufferDevice_ = 0;
     }
   uploaded_.clear();
-  alcMakeContextCurrent(nullptr);
-  alcDestroyContext(static_cast<ALCcontext*>(context_));
-  alcCloseDevice(static_cast<ALCdevice*>(device_));
+  al::Get().alcMakeContextCurrent(nullptr);
+  al::Get().alcDestroyContext(static_cast<ALCcontext*>(context_));
+  al::Get().alcCloseDevice(static_cast<ALCdevice*>(device_));
   device_ = context_ = nullptr;
   if (deviceOwner == this) deviceOwner = nullptr;
   deviceGeneration_ = 0;
@@ -139,12 +148,12 @@ uint32_t AudioSystem::BufferOf(const std::shared_ptr<AudioClip>& shared) {
   const AudioClip& clip = *shared;
   if (clip.bufferDevice_ == deviceGeneration_ && clip.buffer_) return clip.buffer_;
   ALuint buffer = 0;
-  alGenBuffers(1, &buffer);
+  al::Get().alGenBuffers(1, &buffer);
   ALenum format = clip.Channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
-  alBufferData(buffer, format, clip.Samples().data(), static_cast<ALsizei>(clip.Samples().size() * sizeof(int16_t)),
+  al::Get().alBufferData(buffer, format, clip.Samples().data(), static_cast<ALsizei>(clip.Samples().size() * sizeof(int16_t)),
                clip.SampleRate());
-  if (alGetError() != AL_NO_ERROR) {
-    alDeleteBuffers(1, &buffer);
+  if (al::Get().alGetError() != AL_NO_ERROR) {
+    al::Get().alDeleteBuffers(1, &buffer);
     return 0;
   }
   clip.buffer_ = buffer;
@@ -176,8 +185,8 @@ bool AudioSystem::Finished(const Voice& voice) const {
 void AudioSystem::Release(Voice& voice) {
   if (voice.source && device_) {
     ALuint source = voice.source;
-    alSourceStop(source);
-    alDeleteSources(1, &source);
+    al::Get().alSourceStop(source);
+    al::Get().alDeleteSources(1, &source);
   }
   voice.source = 0;
 }
@@ -186,15 +195,15 @@ void AudioSystem::ApplyParams(const Voice& voice) {
   if (!voice.source) return;
   ALuint source = voice.source;
   const VoiceParams& p = voice.params;
-  alSourcef(source, AL_GAIN, std::max(0.0f, p.volume) * masterVolume_);
-  alSourcef(source, AL_PITCH, p.pitch);
-  alSourcei(source, AL_LOOPING, p.loop ? AL_TRUE : AL_FALSE);
-  alSourcei(source, AL_SOURCE_RELATIVE, p.spatial ? AL_FALSE : AL_TRUE);
+  al::Get().alSourcef(source, AL_GAIN, std::max(0.0f, p.volume) * masterVolume_);
+  al::Get().alSourcef(source, AL_PITCH, p.pitch);
+  al::Get().alSourcei(source, AL_LOOPING, p.loop ? AL_TRUE : AL_FALSE);
+  al::Get().alSourcei(source, AL_SOURCE_RELATIVE, p.spatial ? AL_FALSE : AL_TRUE);
   ALfloat position[3] = {0, 0, 0};
   if (p.spatial) ToAl(p.position, position);
-  alSourcefv(source, AL_POSITION, position);
-  alSourcef(source, AL_REFERENCE_DISTANCE, std::max(p.minDistance, 0.01f));
-  alSourcef(source, AL_MAX_DISTANCE, std::max(p.maxDistance, p.minDistance));
+  al::Get().alSourcefv(source, AL_POSITION, position);
+  al::Get().alSourcef(source, AL_REFERENCE_DISTANCE, std::max(p.minDistance, 0.01f));
+  al::Get().alSourcef(source, AL_MAX_DISTANCE, std::max(p.maxDistance, p.minDistance));
 }
 
 AudioSystem::VoiceId AudioSystem::StartVoice(const std::shared_ptr<AudioClip>& clip, const VoiceParams& params,
@@ -207,16 +216,16 @@ AudioSystem::VoiceId AudioSystem::StartVoice(const std::shared_ptr<AudioClip>& c
   size_t heard = std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.source != 0; });
   if (device_ && heard < kMaxHeardVoices) {
     ALuint source = 0;
-    alGetError();
-    alGenSources(1, &source);
+    al::Get().alGetError();
+    al::Get().alGenSources(1, &source);
     ALuint buffer = BufferOf(clip);
-    if (alGetError() == AL_NO_ERROR && buffer) {
+    if (al::Get().alGetError() == AL_NO_ERROR && buffer) {
       added.source = source;
-      alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
+      al::Get().alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
       ApplyParams(added);
-      alSourcePlay(source);
+      al::Get().alSourcePlay(source);
     } else if (source) {
-      alDeleteSources(1, &source);
+      al::Get().alDeleteSources(1, &source);
     }
   }
   return added.id;
@@ -300,8 +309,8 @@ void AudioSystem::Update() {
     ToAl(transform.Forward(), orientation);
     ToAl(transform.Up(), orientation + 3);
   }
-  alListenerfv(AL_POSITION, position);
-  alListenerfv(AL_ORIENTATION, orientation);
+  al::Get().alListenerfv(AL_POSITION, position);
+  al::Get().alListenerfv(AL_ORIENTATION, orientation);
 }
 
 }  // namespace morkel

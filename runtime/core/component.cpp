@@ -38,6 +38,13 @@ bool Component::IsActiveAndEnabled() const {
   return enabled_ && gameObject_ && gameObject_->IsLive() && gameObject_->ActiveInHierarchy();
 }
 
+bool Component::ReceiveMessage(const char* name, const std::any* argument) {
+  const MessageTable::Handler* handler = Messages().Find(name);
+  if (!handler) return false;
+  Runtime::Current().GetLifecycle().Call(*this, name, [&] { (*handler)(*this, argument); });
+  return true;
+}
+
 void Component::SendMessage(std::string_view name, SendMessageOptions options) {
   gameObject_->SendMessage(name, options);
 }

@@ -103,6 +103,10 @@ class Component : public EngineObject {
   template <class A>
   void SendMessage(std::string_view name, A&& argument,
                    SendMessageOptions options = SendMessageOptions::DontRequireReceiver);
+  // Runs this component's own handler of the message `name` now, whether or not the component is live
+  // (templates receive no messages, yet may be set up through their handlers); whatever escapes the
+  // handler is logged as from a hook. False when the component takes no such message.
+  bool ReceiveMessage(const char* name, const std::any* argument = nullptr);
 
   // ---- routines and invocations (owned by this component; they end with it) ----
   // Starts a routine: it runs at once up to its first wait. Returns its id for StopRoutine.

@@ -4,8 +4,6 @@
 #include "runtime/core/lifecycle.h"
 #include "runtime/core/scheduler.h"
 #include "runtime/core/templates.h"
-#include "runtime/input/input.h"
-#include "runtime/prefs/prefs.h"
 
 #include <algorithm>
 #include <cassert>
@@ -30,7 +28,22 @@ std::string ResolveContentDir(const std::string& given) {
   return MORKEL_DEFAULT_CONTENT_DIR;
 }
 
+std::vector<StandardFacilities::Entry>& StandardMakers() {
+  static std::vector<StandardFacilities::Entry> makers;
+  return makers;
+}
+
 }  // namespace
+
+bool StandardFacilities::Add(int rank, Maker make) {
+  auto& makers = StandardMakers();
+  auto at = std::upper_bound(makers.begin(), makers.end(), rank,
+                             [](int wanted, const Entry& entry) { return wanted < entry.rank; });
+  makers.insert(at, Entry{rank, make});
+  return true;
+}
+
+const std::vector<StandardFacilities::Entry>& StandardFacilities::All() { return StandardMakers(); }
 
 Log& CurrentLog() {
   if (currentRuntime) return currentRuntime->GetLog();
@@ -53,7 +66,6 @@ Runtime::Runtime(RuntimeOptions options)
       contentDir_(ResolveContentDir(options_.contentDir)),
       log_(options_.name),
       random_(options_.randomSeed ? options_.randomSeed : std::random_device{}()),
-      input_(std::make_unique<Input>()),
       templates_(std::make_unique<TemplateStore>(*this)),
       lifecycle_(std::make_unique<Lifecycle>(*this)),
       scheduler_(std::make_unique<Scheduler>(*this)),
@@ -64,12 +76,7 @@ Runtime::Runtime(RuntimeOptions options)
   if (options_.captureLog) log_.SetCapture(true);
   if (!options_.logPath.empty()) log_.OpenFile(options_.logPath);
   clock_.fixedDeltaTime = options_.fixedDeltaTime;
-  prefs_ = PreferenceStore::Open(options_.prefsPath, log_);
-  if (!prefs_) {
-    log_.Error("preferences: falling back to a store in memory; nothing will be saved");
-    prefs_ = PreferenceStore::Open(":memory:", log_);
-  }
-  assert(prefs_);
+  for (const StandardFacilities::Entry& entry : StandardFacilities::All()) entry.make(*this);
 }
 
 Runtime::~Runtime() {
@@ -87,7 +94,6 @@ Runtime::~Runtime() {
     std::erase_if(services_, [&](const auto& entry) { return entry.second == last.get(); });
     last.reset();
   }
-  prefs_.reset();
 }
 
 void Runtime::Shutdown() {
@@ -100,7 +106,7 @@ void Runtime::Shutdown() {
   UnloadScenes();
   for (const auto& root : persistent_->roots_) lifecycle_->TearDown(*root);
   persistent_->roots_.clear();
-  if (prefs_) prefs_->Save();
+  RunPhaseHooks(FramePhase::Closed);
 }
 
 // ---------------- the frame ----------------
@@ -114,7 +120,7 @@ void Runtime::Step(double frameTime) {
   clock_.frameCount++;
   clock_.realtimeSinceStartup = WallSeconds() - startWall_;
 
-  input_->BeginFrame(clock_.time);
+  RunPhaseHooks(FramePhase::Input);
   RunPhaseHooks(FramePhase::AfterInput);
   lifecycle_->RunStarts();
   RunFixedSteps();
@@ -132,7 +138,7 @@ void Runtime::Step(double frameTime) {
     else if (auto* component = dynamic_cast<Component*>(due.GetObject())) Destroy(component);
   }
   ProcessDestructions();
-  prefs_->EndFrame();
+  RunPhaseHooks(FramePhase::Commit);
   RunPhaseHooks(FramePhase::EndOfFrame);
 }
 

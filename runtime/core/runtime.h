@@ -3,11 +3,15 @@
 // of one runs with it as the current runtime, and the game's statics resolve to that one.
 //
 // Frame order (headless and windowed alike):
-//   pending scene load -> input -> [AfterInput hooks: network receive] -> Start of new components ->
+//   pending scene load -> [Input hooks: the frame's input] -> [AfterInput hooks: network receive] -> Start of new components ->
 //   fixed steps ([FixedStep hooks: physics] then FixedUpdate, then routines waiting for it) ->
 //   Start of components enabled since -> Update -> routines and invocations due -> LateUpdate ->
 //   [Render hooks] -> [Gui hooks: GUI passes] -> end-of-frame routines -> deferred destruction ->
-//   preference store commit -> [EndOfFrame hooks: network flush].
+//   [Commit hooks: preference store commit] -> [EndOfFrame hooks: network flush].
+//
+// The input and the preference store are facilities every runtime has: their facilities add makers
+// (StandardFacilities) that each runtime runs when it is built, before any other facility is made, so
+// they are destroyed last.
 #pragma once
 
 #include "runtime/core/component.h"
@@ -17,6 +21,7 @@
 #include "runtime/core/scene.h"
 #include "runtime/core/time.h"
 
+#include <cassert>
 #include <functional>
 #include <map>
 #include <memory>
@@ -44,13 +49,27 @@ struct RuntimeOptions {
   bool echoLog = true;
 };
 
-enum class FramePhase { AfterInput, FixedStep, Render, Gui, EndOfFrame, Shutdown };
+// Shutdown hooks run after OnApplicationQuit, Closed hooks once every scene is unloaded.
+enum class FramePhase { Input, AfterInput, FixedStep, Render, Gui, Commit, EndOfFrame, Shutdown, Closed };
 
 // A facility owned by a runtime and made on first use (physics world, network peer, GUI...). Facilities
 // are destroyed after every object, in the reverse order of their creation.
 class Facility {
  public:
   virtual ~Facility() = default;
+};
+
+// Makers of the facilities every runtime has (in rank order, lowest first), added from the static
+// initialisers of the facilities that provide them.
+class StandardFacilities {
+ public:
+  using Maker = void (*)(Runtime& runtime);
+  struct Entry {
+    int rank;
+    Maker make;
+  };
+  static bool Add(int rank, Maker make);
+  static const std::vector<Entry>& All();
 };
 
 class Runtime {
@@ -79,8 +98,9 @@ class Runtime {
   Clock& GetClock() { return clock_; }
   const Clock& GetClock() const { return clock_; }
   Random& GetRandom() { return random_; }
-  Input& GetInput() { return *input_; }
-  PreferenceStore& Prefs() { return *prefs_; }
+  // The standard facilities (their headers give the types).
+  template <class T = Input> T& GetInput() { return Standard<T>(); }
+  template <class T = PreferenceStore> T& Prefs() { return Standard<T>(); }
   TemplateStore& Templates() { return *templates_; }
 
   // ---- facilities and per-runtime statics ----
@@ -98,6 +118,23 @@ class Runtime {
   T* FindService() {
     auto it = services_.find(std::type_index(typeid(T)));
     return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+  }
+  // Takes a facility made elsewhere (a standard facility with a factory of its own). Asserts when one
+  // of the type is already there.
+  template <class T>
+  T& Provide(std::unique_ptr<T> made) {
+    assert(made && !FindService<T>());
+    T& result = *made;
+    services_.emplace(std::type_index(typeid(T)), made.get());
+    serviceOrder_.push_back(std::move(made));
+    return result;
+  }
+  // A standard facility; asserts when its facility is not linked in.
+  template <class T>
+  T& Standard() {
+    T* found = FindService<T>();
+    assert(found && "a standard facility is missing");
+    return *found;
   }
   using HookId = uint64_t;
   HookId AddPhaseHook(FramePhase phase, std::function<void()> hook);
@@ -183,8 +220,6 @@ class Runtime {
   Log log_;
   Clock clock_;
   Random random_;
-  std::unique_ptr<Input> input_;
-  std::unique_ptr<PreferenceStore> prefs_;
   std::unique_ptr<TemplateStore> templates_;
   std::unique_ptr<Lifecycle> lifecycle_;
   std::unique_ptr<Scheduler> scheduler_;

@@ -11,10 +11,12 @@
 // being held, so a short tap is never lost.
 #pragma once
 
+#include "runtime/core/runtime.h"
 #include "runtime/math/math.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -138,19 +140,31 @@ class InputLayer {
 
 class Input;
 
+// A finger on the screen (real touches only).
+struct TouchPoint {
+  int64_t finger = 0;
+  Vec2 position{0, 0};  // window pixels, bottom-left origin
+};
+
 // A source of input polled once per frame, at the start of Input::BeginFrame.
 class InputBackend {
  public:
   virtual ~InputBackend() = default;
+  // The fingers on the screen now, from a back-end that sees touches; nullptr from others.
+  virtual const std::vector<TouchPoint>* Fingers() const { return nullptr; }
+  // Makes a fresh back-end of this kind (one that reads the window's events), for whoever takes the
+  // input over and still passes those events on (bots); empty for a back-end with nothing to pass on.
+  // The maker is called once this back-end is gone.
+  virtual std::function<std::unique_ptr<InputBackend>()> Remaker() const { return {}; }
   // Records what happened since the last poll through Input's back-end side. `time` is the
   // runtime time of the frame being started, in seconds.
   virtual void Poll(Input& input, double time) = 0;
 };
 
-class Input {  // one per runtime
+class Input : public Facility {  // one per runtime (a standard facility)
  public:
   Input();
-  ~Input();
+  ~Input() override;
   Input(const Input&) = delete;
   Input& operator=(const Input&) = delete;
 

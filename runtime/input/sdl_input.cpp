@@ -170,6 +170,10 @@ void SdlInput::RemoveEventListener(int id) {
   std::erase_if(listeners_, [&](const auto& entry) { return entry.first == id; });
 }
 
+std::function<std::unique_ptr<InputBackend>()> SdlInput::Remaker() const {
+  return [&runtime = runtime_] { return std::make_unique<SdlInput>(runtime); };
+}
+
 SdlInput* FindSdlInput(Runtime& runtime) { return dynamic_cast<SdlInput*>(runtime.GetInput().Backend()); }
 
 }  // namespace morkel

@@ -20,12 +20,6 @@ namespace morkel {
 
 class Runtime;
 
-// A finger on the screen (real touches only).
-struct TouchPoint {
-  int64_t finger = 0;
-  Vec2 position{0, 0};  // window pixels, bottom-left origin
-};
-
 class SdlInput : public InputBackend {
  public:
   explicit SdlInput(Runtime& runtime);
@@ -43,6 +37,8 @@ class SdlInput : public InputBackend {
   void RemoveEventListener(int id);
 
   const std::vector<TouchPoint>& Touches() const { return touches_; }
+  const std::vector<TouchPoint>* Fingers() const override { return &touches_; }
+  std::function<std::unique_ptr<InputBackend>()> Remaker() const override;
 
   // SDL key code -> our KeyCode; None for keys we do not track.
   static KeyCode MapKey(int32_t sdlKey);

@@ -4,7 +4,7 @@
 
 #include "runtime/core/game_object.h"
 #include "runtime/core/registry.h"
-#include "runtime/render/terrain.h"
+#include "runtime/terrain/heightfield.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,12 +36,12 @@ bool TerrainCollider::SetHeights(int resolution, Vec3 size, std::vector<float> h
 
 Vec3 TerrainCollider::Position() const { return GetTransform().Position(); }
 
-void TerrainCollider::FollowTerrain() const {
-  const Terrain* terrain = GetComponent<Terrain>();
-  if (!terrain) return;
+bool TerrainCollider::TakeTerrain() const {
+  const Heightfield* terrain = GetComponent<Heightfield>();
+  if (!terrain) return false;
   const std::vector<float>& heights = terrain->Heights();  // made on first use
   const std::vector<TreeInstance>& instances = terrain->TreeInstances();
-  if (*following_ && terrain->HeightsVersion() == *heightsSeen_ && terrain->TreesVersion() == *treesSeen_) return;
+  if (*following_ && terrain->HeightsVersion() == *heightsSeen_ && terrain->TreesVersion() == *treesSeen_) return false;
   *following_ = true;
   *heightsSeen_ = terrain->HeightsVersion();
   *treesSeen_ = terrain->TreesVersion();
@@ -56,7 +56,15 @@ void TerrainCollider::FollowTerrain() const {
     trees_.push_back(
         {instance.position, prototype.trunkRadius * instance.widthScale, prototype.trunkHeight * instance.heightScale});
   }
-  const_cast<TerrainCollider*>(this)->ShapeChanged();
+  *shapeStale_ = true;
+  return true;
+}
+
+void TerrainCollider::FollowTerrain() {
+  TakeTerrain();
+  if (!*shapeStale_) return;
+  *shapeStale_ = false;
+  ShapeChanged();
 }
 
 void TerrainCollider::OnEnable() {
@@ -84,7 +92,7 @@ Cell CellAt(int resolution, Vec3 size, float x, float z) {
 }  // namespace
 
 float TerrainCollider::LocalHeight(float x, float z) const {
-  FollowTerrain();
+  TakeTerrain();
   int n = resolution_;
   if (n < 2 || heights_.size() != static_cast<size_t>(n) * static_cast<size_t>(n) || !(size_.x > 0) || !(size_.z > 0))
     return 0;
@@ -104,7 +112,7 @@ float TerrainCollider::SampleHeight(float worldX, float worldZ) const {
 }
 
 Vec3 TerrainCollider::SurfaceNormal(float worldX, float worldZ) const {
-  FollowTerrain();
+  TakeTerrain();
   int n = resolution_;
   if (n < 2 || heights_.size() != static_cast<size_t>(n) * static_cast<size_t>(n) || !(size_.x > 0) || !(size_.z > 0))
     return Vector3::up;

@@ -7,7 +7,7 @@
 // from (x, z) to (x + 1, z + 1); SampleHeight follows those triangles exactly. Rotation and scale of the
 // object are ignored. With no heights the ground is flat at the object's height.
 //
-// With a Terrain (the renderer's terrain data) on the same object, the collider follows it: its ground,
+// With a Heightfield (a terrain's ground and trees, such as the drawn Terrain) on the same object, the collider follows it: its ground,
 // size and trees are read from that terrain again whenever they change there (trunks from the tree
 // prototypes' trunk radius and height, times each tree's width and height scale), and the collider's own
 // fields are overwritten by them.
@@ -38,15 +38,15 @@ class TerrainCollider : public Collider {
   ColliderKind Kind() const override { return ColliderKind::Terrain; }
 
   int Resolution() const {
-    FollowTerrain();
+    TakeTerrain();
     return resolution_;
   }
   Vec3 Size() const {
-    FollowTerrain();
+    TakeTerrain();
     return size_;
   }
   const std::vector<float>& Heights() const {
-    FollowTerrain();
+    TakeTerrain();
     return heights_;
   }
   // Replaces the ground. False (logged, nothing changes) unless resolution >= 2, heights.size() is
@@ -62,7 +62,7 @@ class TerrainCollider : public Collider {
 
   // The tree set, read and replaced as a whole; the trunks' collision follows at once.
   const std::vector<TerrainTree>& Trees() const {
-    FollowTerrain();
+    TakeTerrain();
     return trees_;
   }
   void SetTrees(std::vector<TerrainTree> trees);
@@ -70,8 +70,9 @@ class TerrainCollider : public Collider {
   Vec3 TreeWorldPosition(const TerrainTree& tree) const;
 
   // Takes the ground and trees of a Terrain on the same object when they changed there (the world does
-  // this before every step and query; the accessors above do it too).
-  void FollowTerrain() const;
+  // this before every step and query; the accessors above read them too, and the world's shape follows
+  // at its next look).
+  void FollowTerrain();
 
   void OnEnable() override;
   void VisitFields(FieldVisitor& visitor) override;
@@ -79,6 +80,8 @@ class TerrainCollider : public Collider {
  private:
   // Height above Position().y at terrain-local (x, z), clamped to the grid.
   float LocalHeight(float x, float z) const;
+  // Copies the followed ground and trees when they changed there; true when they did.
+  bool TakeTerrain() const;
 
   // Mutable: a followed terrain may replace them on any read.
   mutable int resolution_ = 0;
@@ -88,6 +91,7 @@ class TerrainCollider : public Collider {
   mutable Transient<bool> following_;
   mutable Transient<uint64_t> heightsSeen_;
   mutable Transient<uint64_t> treesSeen_;
+  mutable Transient<bool> shapeStale_;  // copies taken that the world's shape has not followed yet
 };
 
 }  // namespace morkel

@@ -44,7 +44,7 @@ bool PhysicsWorldImpl::TransformsChangedSinceLastLook() {
 
 void PhysicsWorldImpl::Sync() {
   bool moved = TransformsChangedSinceLastLook();
-  for (ColliderNode* node : terrains_) static_cast<const TerrainCollider*>(node->collider)->FollowTerrain();
+  for (ColliderNode* node : terrains_) static_cast<TerrainCollider*>(node->collider)->FollowTerrain();
 
   // New bodies join first and claim the colliders below them.
   for (size_t i = 0; i < pendingBodies_.size(); ++i) {

@@ -30,6 +30,8 @@
 // A float is stored as the REAL of its exact value, an int as INTEGER, a string as TEXT.
 #pragma once
 
+#include "runtime/core/runtime.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -38,7 +40,7 @@ namespace morkel {
 
 class Log;
 
-class PreferenceStore {
+class PreferenceStore : public Facility {
  public:
   // Opens or creates the store at `path` (":memory:" for a store that lives only in memory), creating
   // missing parent folders. A file that is not a readable store (damaged, not SQLite, another schema
@@ -53,7 +55,7 @@ class PreferenceStore {
   // unset, empty or not an absolute path.
   static std::string DefaultPath();
 
-  ~PreferenceStore();  // commits what is pending (logs an error with what is lost if it cannot)
+  ~PreferenceStore() override;  // commits what is pending (logs an error with what is lost if it cannot)
   PreferenceStore(const PreferenceStore&) = delete;
   PreferenceStore& operator=(const PreferenceStore&) = delete;
 

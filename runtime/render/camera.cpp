@@ -4,7 +4,7 @@
 #include "runtime/core/game_object.h"
 #include "runtime/core/log.h"
 #include "runtime/core/registry.h"
-#include "runtime/render/display.h"
+#include "runtime/render/screen.h"
 #include "runtime/render/render_world.h"
 
 #include <glm/gtc/matrix_transform.hpp>

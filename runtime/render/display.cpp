@@ -3,7 +3,6 @@
 
 #include "runtime/core/log.h"
 #include "runtime/render/gl.h"
-#include "runtime/render/presentation.h"
 
 #include <SDL.h>
 
@@ -18,13 +17,14 @@ Display* presentingDisplay = nullptr;  // the display whose context is current i
 
 Display::~Display() { Close(); }
 
-bool Display::Open(const PresentationOptions& options, bool offscreen) {
+bool Display::Open(const WindowOptions& options, bool offscreen) {
   if (context_) return true;
   if (presentingDisplay) {
     LogError("display: another runtime already has this process's GL context");
     return false;
   }
   size_ = ScreenSize{std::max(options.width, 1), std::max(options.height, 1)};
+  Publish();
   offscreen_ = offscreen;
   // The offscreen driver needs no display server; it must be chosen before video starts.
   if (offscreen && !SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
@@ -71,6 +71,7 @@ bool Display::Open(const PresentationOptions& options, bool offscreen) {
   if (width > 0 && height > 0) size_ = ScreenSize{width, height};
   presentingDisplay = this;
   gl::BeginContext();
+  Publish();
   const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   LogInfo(std::string("display: ") + (offscreen ? "offscreen " : "") + std::to_string(size_.width) + "x" +
@@ -93,24 +94,22 @@ void Display::Close() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     videoStarted_ = false;
   }
+  if (runtime_.FindService<Screen>()) Publish();
 }
 
 void Display::SetSize(ScreenSize size) {
   size_ = ScreenSize{std::max(size.width, 1), std::max(size.height, 1)};
+  Publish();
+}
+
+void Display::Publish() {
+  Screen& screen = runtime_.Service<Screen>();
+  screen.size = size_;
+  screen.hasContext = context_ != nullptr;
 }
 
 void Display::Present() {
   if (window_ && context_ && !offscreen_) SDL_GL_SwapWindow(window_);
-}
-
-bool HasGlContext(Runtime& runtime) {
-  Display* display = runtime.FindService<Display>();
-  return display && display->HasContext() && gl::Generation() != 0;
-}
-
-ScreenSize GetScreenSize(Runtime& runtime) {
-  Display* display = runtime.FindService<Display>();
-  return display ? display->Size() : ScreenSize{};
 }
 
 SDL_Window* GetSdlWindow(Runtime& runtime) {
@@ -118,6 +117,5 @@ SDL_Window* GetSdlWindow(Runtime& runtime) {
   return display && !display->Offscreen() ? display->Window() : nullptr;
 }
 
-bool GlContextCurrent() { return gl::Generation() != 0; }
 
 }  // namespace morkel

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "runtime/core/runtime.h"
+#include "runtime/render/screen.h"
 
 #include <cstdint>
 #include <string>
@@ -16,12 +17,11 @@ struct SDL_Window;
 
 namespace morkel {
 
-struct PresentationOptions;
-
-struct ScreenSize {
-  int width = 1280;
-  int height = 720;
-  bool operator==(const ScreenSize&) const = default;
+// What a window is opened with.
+struct WindowOptions {
+  int width = 1280, height = 720;
+  std::string title = "Morkel";
+  bool vsync = true;
 };
 
 class Display : public Facility {
@@ -31,7 +31,7 @@ class Display : public Facility {
 
   // Opens a window with a GL 3.3 core context; with `offscreen`, SDL's offscreen driver (EGL, no
   // display server) instead. False (logged) when no context can be made, leaving the display closed.
-  bool Open(const PresentationOptions& options, bool offscreen);
+  bool Open(const WindowOptions& options, bool offscreen);
   void Close();
 
   bool HasContext() const { return context_ != nullptr; }
@@ -44,6 +44,8 @@ class Display : public Facility {
   void Present();
 
  private:
+  void Publish();  // the size and context, for the scene's Screen
+
   Runtime& runtime_;
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;  // SDL_GLContext
@@ -52,13 +54,7 @@ class Display : public Facility {
   ScreenSize size_;
 };
 
-// True while `runtime` has a display with a current GL context.
-bool HasGlContext(Runtime& runtime);
-// The size of `runtime`'s screen in pixels: its window, the headless size it was given, or 1280 x 720.
-ScreenSize GetScreenSize(Runtime& runtime);
 // The SDL window of `runtime`; nullptr when headless or offscreen.
 SDL_Window* GetSdlWindow(Runtime& runtime);
-// True while any GL context is current in this process; GPU resources check it before GL calls.
-bool GlContextCurrent();
 
 }  // namespace morkel

@@ -2,14 +2,12 @@
 #include "runtime/render/gl.h"
 
 #include "runtime/core/log.h"
+#include "runtime/render/gpu_link.h"
 
 #include <string>
 
 namespace morkel::gl {
 namespace {
-
-uint64_t currentGeneration = 0;
-uint64_t lastGeneration = 0;
 
 GLuint Compile(const char* name, GLenum kind, const char* source) {
   GLuint shader = glCreateShader(kind);
@@ -29,14 +27,9 @@ GLuint Compile(const char* name, GLenum kind, const char* source) {
 
 }  // namespace
 
-uint64_t Generation() { return currentGeneration; }
-
-uint64_t BeginContext() {
-  currentGeneration = ++lastGeneration;
-  return currentGeneration;
-}
-
-void EndContext() { currentGeneration = 0; }
+uint64_t Generation() { return gpu::Generation(); }
+uint64_t BeginContext() { return gpu::BeginContext(); }
+void EndContext() { gpu::EndContext(); }
 
 GLuint BuildProgram(const char* name, const char* vertexSource, const char* fragmentSource) {
   GLuint vertex = Compile(name, GL_VERTEX_SHADER, vertexSource);

@@ -1,7 +1,7 @@
-// mesh.cpp: mesh storage, lazy GL upload and the flat-shading mesh builder.
+// mesh.cpp: mesh storage, lazy upload through the GPU back-end and the flat-shading mesh builder.
 #include "runtime/render/mesh.h"
 
-#include "runtime/render/gl.h"
+#include "runtime/render/gpu_link.h"
 
 #include <array>
 #include <cmath>
@@ -31,40 +31,16 @@ Mesh::Mesh(std::string name, std::vector<MeshVertex> vertices, std::vector<uint3
 }
 
 Mesh::~Mesh() {
-  if (generation_ && generation_ == gl::Generation()) {
-    GLuint vao = vao_, buffers[2] = {vbo_, ibo_};
-    glDeleteVertexArrays(1, &vao);
-    glDeleteBuffers(2, buffers);
-  }
+  if (generation_ && generation_ == gpu::Generation())
+    if (const gpu::Calls* calls = gpu::Current()) calls->deleteMesh(vao_, vbo_, ibo_);
 }
 
 uint32_t Mesh::VertexArray() const {
-  uint64_t generation = gl::Generation();
-  if (generation == 0) return 0;
+  const gpu::Calls* calls = gpu::Current();
+  if (!calls) return 0;
+  uint64_t generation = gpu::Generation();
   if (generation_ == generation) return vao_;
-  GLuint vao = 0, buffers[2] = {0, 0};
-  glGenVertexArrays(1, &vao);
-  glGenBuffers(2, buffers);
-  glBindVertexArray(vao);
-  glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(MeshVertex)), vertices_.data(),
-               GL_STATIC_DRAW);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(uint32_t)), indices_.data(),
-               GL_STATIC_DRAW);
-  const GLsizei stride = sizeof(MeshVertex);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, position)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, color)));
-  glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
-  glBindVertexArray(0);
-  vao_ = vao;
-  vbo_ = buffers[0];
-  ibo_ = buffers[1];
+  vao_ = calls->uploadMesh(*this, vbo_, ibo_);
   generation_ = generation;
   return vao_;
 }

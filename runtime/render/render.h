@@ -1,5 +1,6 @@
-// render.h: the renderer's public header: cameras, lights, meshes and materials, terrain and trees,
-// particles, render settings, textures, the display accessors and the presentation set-up.
+// render.h: the scene's rendering components and data: cameras, lights, meshes and materials, terrain
+// and trees, particles, render settings, textures and the screen. They draw nothing by themselves: the
+// GPU back-end (render_gl.h) draws them where a program installs it; a dedicated host only loads them.
 //
 // Content (components in templates and scenes; every field optional):
 //   {"type": "Camera", "fieldOfView": 60, "nearClipPlane": 0.3, "farClipPlane": 1000, "depth": 0,
@@ -29,13 +30,11 @@
 #pragma once
 
 #include "runtime/render/camera.h"
-#include "runtime/render/display.h"
 #include "runtime/render/light.h"
 #include "runtime/render/mesh.h"
 #include "runtime/render/mesh_renderer.h"
 #include "runtime/render/particles.h"
-#include "runtime/render/presentation.h"
 #include "runtime/render/render_settings.h"
-#include "runtime/render/render_system.h"
+#include "runtime/render/screen.h"
 #include "runtime/render/terrain.h"
 #include "runtime/render/texture.h"

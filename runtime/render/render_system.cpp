@@ -35,10 +35,13 @@ bool WritePng(const std::string& path, const FrameImage& image) {
   return true;
 }
 
-RenderSystem::RenderSystem(Runtime& runtime) : runtime_(runtime), gpu_(std::make_unique<Gpu>()) {}
+RenderSystem::RenderSystem(Runtime& runtime) : runtime_(runtime), gpu_(std::make_unique<Gpu>()) {
+  runtime_.Service<Screen>().drawsThisFrame = [this] { return !Started() || DrawsThisFrame(); };
+}
 
 RenderSystem::~RenderSystem() {
   for (Runtime::HookId hook : hooks_) runtime_.RemovePhaseHook(hook);
+  if (Screen* screen = runtime_.FindService<Screen>()) screen->drawsThisFrame = nullptr;
   // GPU objects die with their context: only release them while it is still ours.
   if (started_ && generation_ == gl::Generation()) {
     gpu_->programs.Release();

@@ -1,9 +1,9 @@
-// texture.cpp: loading, sampling and lazy GL upload of RGBA textures.
+// texture.cpp: loading, sampling and lazy upload (through the GPU back-end) of RGBA textures.
 #include "runtime/render/texture.h"
 
 #include "runtime/core/log.h"
 #include "runtime/core/runtime.h"
-#include "runtime/render/gl.h"
+#include "runtime/render/gpu_link.h"
 
 #include <stb_image.h>
 
@@ -67,10 +67,8 @@ Texture::Texture(int width, int height, std::vector<uint8_t> rgba)
     : width_(width), height_(height), pixels_(std::move(rgba)) {}
 
 Texture::~Texture() {
-  if (glId_ && glGeneration_ == gl::Generation()) {
-    GLuint id = glId_;
-    glDeleteTextures(1, &id);
-  }
+  if (glId_ && glGeneration_ == gpu::Generation())
+    if (const gpu::Calls* calls = gpu::Current()) calls->deleteTexture(glId_);
 }
 
 void Texture::SetPixels(std::vector<uint8_t> rgba) {
@@ -83,32 +81,19 @@ void Texture::SetPixels(std::vector<uint8_t> rgba) {
 }
 
 uint32_t Texture::GlId() const {
-  uint64_t generation = gl::Generation();
-  if (generation == 0) return 0;
+  const gpu::Calls* calls = gpu::Current();
+  if (!calls) return 0;
+  uint64_t generation = gpu::Generation();
   if (glGeneration_ != generation) {  // first use, or made under an earlier context
     glId_ = 0;
     dirty_ = true;
   }
   if (!glId_) {
-    GLuint id = 0;
-    glGenTextures(1, &id);
-    glId_ = id;
+    glId_ = calls->makeTexture();
     glGeneration_ = generation;
   }
   if (dirty_) {
-    GLint previous = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
-    glBindTexture(GL_TEXTURE_2D, glId_);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
-    GLint magnify = pointFilter_ ? GL_NEAREST : GL_LINEAR;
-    GLint minify = pointFilter_ ? GL_NEAREST : (mipmaps_ ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
-    if (mipmaps_) glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minify);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magnify);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    calls->fillTexture(glId_, width_, height_, pixels_.data(), pointFilter_, mipmaps_);
     dirty_ = false;
   }
   return glId_;

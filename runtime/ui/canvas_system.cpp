@@ -2,7 +2,6 @@
 // and hit-tests graphics, and the pointer's event sequence (hover, press, drag, release, selection).
 #include "runtime/core/lifecycle.h"
 #include "runtime/input/input.h"
-#include "runtime/input/sdl_input.h"
 #include "runtime/ui/canvas.h"
 #include "runtime/ui/canvas_internal.h"
 #include "runtime/ui/gui.h"
@@ -250,8 +249,9 @@ void CanvasSystem::ProcessPointer() {
     }
     return;
   }
-  SdlInput* sdl = input.TouchSeen() ? FindSdlInput(runtime_) : nullptr;
-  if (!sdl) {
+  const std::vector<TouchPoint>* fingers =
+      input.TouchSeen() && input.Backend() ? input.Backend()->Fingers() : nullptr;
+  if (!fingers) {
     Update(StateOf(-1), Sample{.position = input.MousePosition(), .down = input.GetMouseButtonDown(0),
                                .up = input.GetMouseButtonUp(0), .held = input.GetMouseButton(0)});
     return;
@@ -265,7 +265,7 @@ void CanvasSystem::ProcessPointer() {
   std::vector<int64_t> lifted;
   for (const auto& entry : pointers_) {
     int64_t id = entry.first;
-    bool present = std::any_of(sdl->Touches().begin(), sdl->Touches().end(),
+    bool present = std::any_of(fingers->begin(), fingers->end(),
                                [&](const TouchPoint& touch) { return touch.finger == id; });
     if (!present) lifted.push_back(id);
   }
@@ -275,7 +275,7 @@ void CanvasSystem::ProcessPointer() {
     UpdateHover(state, nullptr);
     pointers_.erase(id);
   }
-  for (const TouchPoint& touch : sdl->Touches()) {
+  for (const TouchPoint& touch : *fingers) {
     bool fresh = !pointers_.contains(touch.finger);
     Update(StateOf(touch.finger), Sample{.position = touch.position, .down = fresh, .held = true});
   }

@@ -1,8 +1,7 @@
 // ui_platform.cpp: the UI's view of the display.
 #include "runtime/ui/ui_platform.h"
 
-#include "runtime/render/display.h"
-#include "runtime/render/render_system.h"
+#include "runtime/render/screen.h"
 
 namespace morkel {
 
@@ -12,9 +11,7 @@ UiScreen UiScreenSize(Runtime& runtime) {
 }
 
 bool UiCanDraw(Runtime& runtime) {
-  if (!HasGlContext(runtime)) return false;
-  const RenderSystem* renderer = runtime.FindService<RenderSystem>();
-  return !renderer || !renderer->Started() || renderer->DrawsThisFrame();
+  return HasGlContext(runtime) && DrawsThisFrame(runtime);
 }
 
 bool UiGlContextCurrent() { return GlContextCurrent(); }

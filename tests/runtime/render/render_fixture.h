@@ -2,6 +2,7 @@
 #pragma once
 
 #include "runtime/core/core.h"
+#include "runtime/present/presentation.h"
 #include "runtime/render/render.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // offscreen driver: pixels where images, fills, boxes, tinted textures and text land, and the GUI on
 // top of the canvas.
 #include "runtime/core/core.h"
+#include "runtime/present/presentation.h"
 #include "runtime/render/render.h"
 #include "runtime/ui/ui.h"
 

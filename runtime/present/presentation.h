@@ -3,7 +3,7 @@
 #pragma once
 
 #include "runtime/core/runtime.h"
-#include "runtime/render/render_system.h"
+#include "runtime/render/render_gl.h"
 
 #include <cstdint>
 #include <string>

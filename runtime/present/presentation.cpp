@@ -1,11 +1,11 @@
 // presentation.cpp: installs the window, renderer, input back-end and audio on a runtime.
-#include "runtime/render/presentation.h"
+#include "runtime/present/presentation.h"
 
 #include "runtime/audio/audio.h"
 #include "runtime/core/log.h"
 #include "runtime/input/input.h"
 #include "runtime/input/sdl_input.h"
-#include "runtime/render/display.h"
+#include "runtime/render/render_gl.h"
 
 namespace morkel {
 
@@ -15,7 +15,8 @@ bool InstallPresentation(Runtime& runtime, const PresentationOptions& options) {
   display.SetSize(ScreenSize{options.width, options.height});
   bool wantsContext = !options.headless || !options.screenshotPath.empty() || options.renderHeadless;
   if (!wantsContext) return true;
-  if (!display.Open(options, options.headless)) {
+  WindowOptions window{options.width, options.height, options.title, options.vsync};
+  if (!display.Open(window, options.headless)) {
     LogError("presentation: no GL context; going on without drawing");
     return false;
   }
