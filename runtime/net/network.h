@@ -1,7 +1,9 @@
 // network.h: one machine's network peer (a facility of its runtime): the server with its connections,
 // the client with its connection to a server, the spawned objects, the frame's receive point
 // (FramePhase::AfterInput) and its flush (FramePhase::EndOfFrame). The session manager
-// (network_manager.h) drives it; tests may drive it directly.
+// (network_manager.h) drives it; tests may drive it directly. Its work is split by job: connections
+// (network_peers.h), replication of state with the flush (network_replication.h), calls
+// (network_calls.h) and spawning (network_spawning.h).
 //
 // Connection sequence (protocol.h has the packet layout):
 //   client connects -> server sends SceneChange(its scene) -> the client loads that scene unless it
@@ -140,11 +142,11 @@ class Network : public Facility {
   void StopServer();
   bool ServerActive() const { return serverActive_; }
   uint16_t ServerPort() const;
-  int MaxConnections() const { return maxConnections_; }
+  int MaxConnections() const;
   // Every connection, the host's own one first when there is one.
   std::vector<NetworkConnection*> Connections() const;
   NetworkConnection* FindConnection(int connectionId) const;
-  NetworkConnection* LocalConnection() const { return localConnection_; }
+  NetworkConnection* LocalConnection() const;
   // Disconnects a client; its objects are destroyed everywhere.
   void Disconnect(NetworkConnection& connection);
   // Turns a client away with a reason it is told: its messages are ignored from now on, the reason
@@ -188,7 +190,7 @@ class Network : public Facility {
   // Disconnects; objects spawned from templates are destroyed here, placed ones stay as plain objects.
   void StopClient();
   bool ClientActive() const { return clientActive_; }
-  bool IsHost() const { return serverActive_ && localConnection_ != nullptr; }
+  bool IsHost() const { return serverActive_ && LocalConnection() != nullptr; }
   bool ClientConnected() const { return clientConnected_; }
   bool ClientLoadedScene() const { return clientLoadedScene_; }
   bool ClientIsReady() const { return clientReady_; }
@@ -196,7 +198,7 @@ class Network : public Facility {
   NetworkConnection* ConnectionToServer() const;
   // Why the server turned this client away ("" when it did not); kept after the client stops, cleared
   // when the next client starts.
-  const std::string& RefusalReason() const { return refusalReason_; }
+  const std::string& RefusalReason() const;
   // Tells the server that this client has loaded its scene.
   void ClientReady();
 
@@ -205,11 +207,11 @@ class Network : public Facility {
   NetworkIdentity* FindIdentity(uint32_t netId) const;
   // Templates that may be spawned (both server and clients refuse others).
   void RegisterSpawnable(const std::string& templateId);
-  bool IsSpawnable(const std::string& templateId) const { return spawnables_.count(templateId) > 0; }
-  const std::set<std::string>& Spawnables() const { return spawnables_; }
+  bool IsSpawnable(const std::string& templateId) const;
+  const std::set<std::string>& Spawnables() const;
 
   // ---- counters ----
-  bool TransportStarted() const { return serverTransport_ || clientTransport_; }
+  bool TransportStarted() const;
   // Outgoing bytes of every transport this machine has run: as handed to the transport, and with
   // the transport's framing and IP/UDP headers.
   uint64_t UserBytesSent() const;
@@ -224,95 +226,28 @@ class Network : public Facility {
                  const std::function<void()>& run);
   void IdentityDestroyed(NetworkIdentity& identity);
   void AddPendingRef(NetworkBehaviour& owner, const SyncEntry& entry, uint32_t netId);
-  NetworkConnection* CommandSender() const { return commandSender_; }
+  NetworkConnection* CommandSender() const;
   DecodeContext Context() { return {this, settings_.worldBound}; }
 
  private:
+  // The network's jobs, each in its own files (private to runtime/net). Being members, they reach
+  // what this class and its friends keep private; they reach each other through their public parts.
+  class Peers;        // network_peers.h: transports, connections, handshake, dispatch, bad input
+  class Replication;  // network_replication.h: outgoing messages, state updates, the flush
+  class Calls;        // network_calls.h: commands, RPCs and target RPCs
+  class Spawning;     // network_spawning.h: identities, spawns, owners, players, scene objects
+
   enum class MsgKind : uint8_t;
   struct Handler;
   static const Handler kHandlers[];
+  // The table's handler of a message of `kind` arriving at the server or at a client, or nullptr.
+  static const Handler* FindHandler(uint32_t kind, bool serverSide);
+  // A handler table entry: hands an arriving message to the job that handles its kind.
+  template <auto Handle>
+  static void Route(Network& network, NetworkConnection& from, NetReader& reader);
 
-  // receive and flush (network.cpp)
-  void Receive();
-  void Flush();
-  void HandleServerEvent(TransportEvent& event);
-  void HandleClientEvent(TransportEvent& event);
-  void Dispatch(NetworkConnection& from, bool serverSide, std::span<const uint8_t> packet);
-  void Reject(NetworkConnection& from, const std::string& message, const std::string& why);
-  void SweepClosing();
-  void Send(NetworkConnection& to, uint8_t channel, const NetWriter& message, uint32_t key, const std::string& name);
-  void SendToReady(const NetworkIdentity& identity, uint8_t channel, const NetWriter& message, uint32_t key,
-                   const std::string& name);
-  void CloseServerTransport();
-  void CloseClientTransport();
-  void OnSceneLoaded(const std::string& sceneName);
-  // Scene ids go to the networked objects a scene holds when it loads (or, for a scene loaded before
-  // this network existed, when a server or client starts).
-  void AssignSceneIds(Scene& scene);
-  void AssignMissingSceneIds();
-
-  // server side (network_server.cpp)
-  void ServerConnected(PeerId peer);
-  void ServerDisconnected(NetworkConnection& connection);
-  void ConnectionReady(NetworkConnection& connection);
-  void SpawnAssigned(NetworkIdentity& identity, NetworkConnection* owner);
-  void WriteSpawn(NetWriter& writer, const NetworkIdentity& identity, const NetworkConnection& to) const;
-  void SendStateUpdate(NetworkIdentity& identity, NetworkBehaviour& behaviour, uint8_t channel);
-  void SendPendingState(NetworkIdentity& identity, uint8_t channel);
-  void FlushState();
-  void SendOwner(NetworkIdentity& identity, NetworkConnection& to);
-  void ResendOwnerOnly(NetworkIdentity& identity, NetworkConnection& to);
-  void ChangeOwner(NetworkIdentity& identity, NetworkConnection* owner);
-  void DestroyConnectionObjects(NetworkConnection& connection);
-  void StartServerSide(NetworkIdentity& identity);
-  void StartClientSide(NetworkIdentity& identity);
-  void CollectBehaviours(NetworkIdentity& identity);
-  void HandleReady(NetworkConnection& from, NetReader& reader);
-  void HandleCommand(NetworkConnection& from, NetReader& reader);
-  void HandleRpcOnServer(NetworkConnection& from, NetReader& reader);
-
-  // client side (network_client.cpp)
-  void ClientSceneLoaded();
-  void PrepareSceneObjects();
-  void ResolvePendingRefs(uint32_t netId, GameObject& object);
-  void HandleSceneChange(NetworkConnection& from, NetReader& reader);
-  void HandleSpawnBegin(NetworkConnection& from, NetReader& reader);
-  void HandleSpawnEnd(NetworkConnection& from, NetReader& reader);
-  void HandleSpawn(NetworkConnection& from, NetReader& reader);
-  void HandleDestroy(NetworkConnection& from, NetReader& reader);
-  void HandleOwner(NetworkConnection& from, NetReader& reader);
-  void HandleState(NetworkConnection& from, NetReader& reader);
-  void HandleRpc(NetworkConnection& from, NetReader& reader);
-  void HandleTargetRpc(NetworkConnection& from, NetReader& reader);
-  void HandleCommandOnClient(NetworkConnection& from, NetReader& reader);
-  void HandleRefused(NetworkConnection& from, NetReader& reader);
-  void HandleNotForServer(NetworkConnection& from, NetReader& reader);
-  void HandleNotForClient(NetworkConnection& from, NetReader& reader);
-
-  // calls (network_calls.cpp)
-  struct CallTarget {
-    NetworkIdentity* identity = nullptr;
-    NetworkBehaviour* behaviour = nullptr;
-    const CallEntry* entry = nullptr;
-    std::string label;  // "Command CmdX on 'Pawn'" for log lines
-  };
-  bool ReadCallTarget(NetworkConnection& from, NetReader& reader, CallKind kind, CallTarget& target);
-  void HandleClientCall(NetworkConnection& from, NetReader& reader, CallKind kind);
-  // The name of the call a message starts with, or its hash in hex.
-  std::string PeekCallName(NetReader reader) const;
-  void WriteCall(NetWriter& writer, const NetworkIdentity& identity, const NetworkBehaviour& behaviour,
-                 const CallEntry& entry, const std::function<void(NetWriter&)>& write) const;
-  void RunCall(NetworkBehaviour& behaviour, const CallEntry& entry, const std::function<void()>& run,
-               NetworkConnection* sender);
-  void IssueCommand(NetworkBehaviour& behaviour, const CallEntry& entry, const std::function<void(NetWriter&)>& write,
-                    const std::function<void()>& run);
-  void IssueRpc(NetworkBehaviour& behaviour, const CallEntry& entry, const std::function<void(NetWriter&)>& write,
-                const std::function<void()>& run);
-
-  NetworkConnection& AddConnection(PeerId peer, std::string address, bool local);
   void Count(std::unordered_map<uint32_t, MessageCounter>& counters, uint32_t key, const std::string& name,
              size_t bytes);
-  bool Alive(const NetworkConnection* connection) const;
 
   Runtime& runtime_;
   NetworkSettings settings_;
@@ -321,44 +256,21 @@ class Network : public Facility {
   std::vector<Runtime::HookId> hooks_;
 
   bool serverActive_ = false;
-  std::unique_ptr<Transport> serverTransport_;
-  int maxConnections_ = 0;
-  std::vector<std::unique_ptr<NetworkConnection>> connections_;
-  // Connections that ended while a message of theirs was being handled; freed after the receive point.
-  std::vector<std::unique_ptr<NetworkConnection>> retired_;
-  NetworkConnection* localConnection_ = nullptr;
-  int nextConnectionId_ = 1;
-  uint32_t nextNetId_ = 1;
   std::string networkScene_;
-  std::string refusalReason_;
   bool serverSceneLoading_ = false;
 
   bool clientActive_ = false;
   bool clientConnected_ = false;
   bool clientReady_ = false;
   bool clientLoadedScene_ = false;
-  std::string clientSceneLoading_;
-  std::unique_ptr<Transport> clientTransport_;
-  std::unique_ptr<NetworkConnection> serverConnection_;
-  bool spawnBurst_ = false;
-  std::vector<Ref<NetworkIdentity>> burstStarts_;
-  std::map<uint32_t, Ref<NetworkIdentity>> sceneObjects_;  // a pure client: placed objects by scene id
-
-  std::map<uint32_t, Ref<NetworkIdentity>> spawned_;  // the server's, or a pure client's
-  std::set<const Scene*> scenesWithIds_;
-  std::set<std::string> spawnables_;
-  struct PendingRef {
-    Ref<NetworkBehaviour> owner;
-    const SyncEntry* entry;
-    uint32_t netId;
-  };
-  std::vector<PendingRef> pendingRefs_;
-  NetworkConnection* commandSender_ = nullptr;
-  bool dispatching_ = false;
 
   std::unordered_map<uint32_t, MessageCounter> sent_;
   std::unordered_map<uint32_t, MessageCounter> received_;
-  TransportCounters closedCounters_;
+
+  std::unique_ptr<Peers> peers_;
+  std::unique_ptr<Replication> replication_;
+  std::unique_ptr<Calls> calls_;
+  std::unique_ptr<Spawning> spawning_;
 };
 
 }  // namespace morkel

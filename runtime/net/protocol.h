@@ -51,8 +51,14 @@ struct Network::Handler {
   bool serverSide;   // handles the kind when it arrives at the server (else at a client)
   const char* name;  // counted under this name unless the handler counts by message name itself
   bool counted;
-  void (Network::*handle)(NetworkConnection& from, NetReader& reader);
+  void (*handle)(Network& network, NetworkConnection& from, NetReader& reader);
 };
+
+// Starts `writer` anew with a message of `kind` (a Network::MsgKind).
+inline void BeginMessage(NetWriter& writer, uint8_t kind) {
+  writer.Clear();
+  writer.WritePacked(kind);
+}
 
 inline constexpr size_t kPacketBytes = 1200;
 inline constexpr size_t kMaxTemplateIdBytes = 512;

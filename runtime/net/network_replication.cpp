@@ -1,0 +1,229 @@
+// network_replication.cpp: replication of state: message framing into packets, the flush, state
+// updates from dirty bits, full state for spawns and newcomers, arriving updates, and object
+// references that wait for their object.
+#include "runtime/net/network_replication.h"
+
+#include "runtime/core/lifecycle.h"
+#include "runtime/net/network_peers.h"
+#include "runtime/net/network_spawning.h"
+#include "runtime/net/protocol.h"
+
+#include <cassert>
+
+namespace morkel {
+
+// ---------------- outgoing messages ----------------
+
+void Network::Replication::Send(NetworkConnection& to, uint8_t channel, const NetWriter& message, uint32_t key,
+                                const std::string& name) {
+  if (to.local_ || to.closing_) return;
+  assert(channel < kChannelCount);
+  size_t framed = PackedSize(static_cast<uint32_t>(message.Size())) + message.Size();
+  auto& packets = to.channels_[channel].packets;
+  if (packets.empty() || (!packets.back().empty() && packets.back().size() + framed > kPacketBytes))
+    packets.emplace_back();
+  NetWriter frame;
+  frame.WritePacked(static_cast<uint32_t>(message.Size()));
+  std::vector<uint8_t>& packet = packets.back();
+  packet.insert(packet.end(), frame.Bytes().begin(), frame.Bytes().end());
+  packet.insert(packet.end(), message.Bytes().begin(), message.Bytes().end());
+  to.stats_.messagesSent++;
+  to.stats_.bytesSent += framed;
+  net_.Count(net_.sent_, key, name, framed);
+}
+
+void Network::Replication::SendToReady(const NetworkIdentity& identity, uint8_t channel, const NetWriter& message,
+                                       uint32_t key, const std::string& name) {
+  if (identity.ServerOnly) return;
+  for (const auto& connection : net_.peers_->List())
+    if (connection->ready_ && !connection->local_) Send(*connection, channel, message, key, name);
+}
+
+void Network::Replication::FlushConnection(NetworkConnection& connection, Transport& transport) {
+  for (uint8_t channel = 0; channel < kChannelCount; ++channel) {
+    for (const auto& packet : connection.channels_[channel].packets)
+      if (!packet.empty()) transport.Send(connection.peer_, channel, packet);
+    connection.channels_[channel].packets.clear();
+  }
+}
+
+void Network::Replication::Flush() {
+  double now = net_.runtime_.GetClock().time;
+  if (net_.serverActive_) FlushState();
+  Peers& peers = *net_.peers_;
+  if (Transport* transport = peers.ServerTransport()) {
+    for (const auto& connection : peers.List())
+      if (!connection->local_) FlushConnection(*connection, *transport);
+    transport->Flush(now);
+    peers.CloseRefused(now);
+  }
+  Transport* transport = peers.ClientTransport();
+  if (transport && peers.Server()) {
+    FlushConnection(*peers.Server(), *transport);
+    transport->Flush(now);
+  }
+}
+
+// ---------------- state updates ----------------
+
+void Network::Replication::SendStateUpdate(NetworkIdentity& identity, NetworkBehaviour& behaviour, uint8_t channel) {
+  uint32_t mask = behaviour.live_->dirty;
+  if (!mask) return;
+  behaviour.live_->dirty = 0;
+  behaviour.live_->lastSend = net_.runtime_.GetClock().time;
+  if (identity.ServerOnly) return;
+  const NetClass& table = behaviour.GetNetClass();
+  NetworkConnection* owner = identity.live_->owner;
+  bool split = (mask & table.OwnerOnlyMask()) && owner && owner->ready_ && !owner->local_;
+  NetWriter others;
+  NetWriter forOwner;
+  for (const auto& connection : net_.peers_->List()) {
+    if (!connection->ready_ || connection->local_) continue;
+    bool isOwner = split && connection.get() == owner;
+    NetWriter& message = isOwner ? forOwner : others;
+    if (message.Size() == 0) {
+      BeginMessage(message, static_cast<uint8_t>(MsgKind::State));
+      message.WriteNetId(identity.live_->netId);
+      message.WritePacked(static_cast<uint32_t>(behaviour.live_->index));
+      WriteUpdate(behaviour, message, mask, isOwner);
+    }
+    Send(*connection, channel, message, table.StateKey(), table.StateName());
+  }
+}
+
+void Network::Replication::SendPendingState(NetworkIdentity& identity, uint8_t channel) {
+  Spawning::EachBehaviour(identity,
+                          [&](NetworkBehaviour& behaviour) { SendStateUpdate(identity, behaviour, channel); });
+}
+
+void Network::Replication::FlushState() {
+  double now = net_.runtime_.GetClock().time;
+  for (auto& [netId, ref] : net_.spawning_->Spawned()) {
+    NetworkIdentity* identity = ref.Get();
+    if (!identity) continue;
+    for (const auto& behaviourRef : identity->live_->behaviours) {
+      NetworkBehaviour* behaviour = behaviourRef.Get();
+      if (!behaviour || !behaviour->live_->dirty) continue;
+      if (now - behaviour->live_->lastSend + 1e-9 < behaviour->SendInterval()) continue;
+      SendStateUpdate(*identity, *behaviour, static_cast<uint8_t>(behaviour->StateChannel()));
+    }
+  }
+}
+
+void Network::Replication::ResendOwnerOnly(NetworkIdentity& identity, NetworkConnection& to) {
+  if (to.local_ || !to.ready_ || identity.ServerOnly) return;
+  NetWriter message;
+  Spawning::EachBehaviour(identity, [&](NetworkBehaviour& behaviour) {
+    const NetClass& table = behaviour.GetNetClass();
+    if (!table.OwnerOnlyMask()) return;
+    BeginMessage(message, static_cast<uint8_t>(MsgKind::State));
+    message.WriteNetId(identity.live_->netId);
+    message.WritePacked(static_cast<uint32_t>(behaviour.live_->index));
+    WriteUpdate(behaviour, message, table.OwnerOnlyMask(), identity.live_->owner == &to);
+    Send(to, kReliableChannel, message, table.StateKey(), table.StateName());
+  });
+}
+
+void Network::Replication::HandleState(NetworkConnection& from, NetReader& reader) {
+  Peers& peers = *net_.peers_;
+  uint32_t netId, index;
+  reader.ReadNetId(netId);
+  reader.ReadPacked(index);
+  if (!reader.Ok()) return peers.Reject(from, "State", reader.Error());
+  NetworkIdentity* identity = net_.spawning_->Find(netId);
+  if (!identity) return;  // not spawned here (yet, or any more)
+  if (index >= identity->live_->behaviours.size())
+    return peers.Reject(from, "State of '" + identity->GetGameObject().Name() + "'",
+                        "no networked component #" + std::to_string(index));
+  NetworkBehaviour* behaviour = identity->live_->behaviours[index].Get();
+  if (!behaviour) return;
+  const NetClass& table = behaviour->GetNetClass();
+  net_.Count(net_.received_, table.StateKey(), table.StateName(), reader.Remaining());
+  bool ok = true;
+  net_.runtime_.GetLifecycle().Call(*behaviour, "state update",
+                                    [&] { ok = ReadUpdate(*behaviour, reader, net_.Context()); });
+  if (!ok || !reader.AtEnd())
+    peers.Reject(from, table.StateName() + " of '" + identity->GetGameObject().Name() + "'",
+                 reader.Error() ? reader.Error() : "bytes after the update");
+}
+
+// ---------------- full state ----------------
+
+void Network::Replication::WriteFullStates(NetWriter& writer, const NetworkIdentity& identity, bool forOwner) const {
+  const NetworkIdentity::Live& live = *identity.live_;
+  writer.WritePacked(static_cast<uint32_t>(live.behaviours.size()));
+  NetWriter state;
+  for (const auto& ref : live.behaviours) {
+    state.Clear();
+    if (const NetworkBehaviour* behaviour = ref.Get()) WriteFullState(*behaviour, state, forOwner);
+    writer.WritePacked(static_cast<uint32_t>(state.Size()));
+    writer.WriteRaw(state.View());
+  }
+}
+
+void Network::Replication::ReadFullStates(NetworkConnection& from, NetReader& reader, NetworkIdentity& identity,
+                                          uint32_t count) {
+  Peers& peers = *net_.peers_;
+  GameObject& object = identity.GetGameObject();
+  NetworkIdentity::Live& live = *identity.live_;
+  if (count != live.behaviours.size()) {
+    peers.Reject(from, "Spawn of '" + object.Name() + "'",
+                 "the server has " + std::to_string(count) + " networked components, this machine " +
+                     std::to_string(live.behaviours.size()));
+    return;
+  }
+  Ref<NetworkIdentity> alive(identity);
+  for (uint32_t index = 0; index < count && alive; ++index) {
+    uint32_t length;
+    NetReader block;
+    if (!reader.ReadPacked(length) || !reader.ReadBlock(length, block)) {
+      peers.Reject(from, "Spawn of '" + object.Name() + "'", reader.Error());
+      break;
+    }
+    NetworkBehaviour* behaviour = live.behaviours[index].Get();
+    if (!behaviour) continue;
+    bool ok = true;
+    net_.runtime_.GetLifecycle().Call(*behaviour, "full state",
+                                      [&] { ok = ReadFullState(*behaviour, block, net_.Context()); });
+    if (!ok || !block.AtEnd())
+      peers.Reject(from, "Spawn of '" + object.Name() + "'",
+                   std::string(behaviour->GetNetClass().ClassName()) + ": " +
+                       (block.Error() ? block.Error() : "bytes after the state"));
+  }
+}
+
+void Network::Replication::SendSpawned(NetworkConnection& to) {
+  std::vector<Ref<NetworkIdentity>> objects;
+  for (const auto& [netId, ref] : net_.spawning_->Spawned()) objects.push_back(ref);
+  NetWriter message;
+  BeginMessage(message, static_cast<uint8_t>(MsgKind::SpawnBegin));
+  Send(to, kReliableChannel, message, NameHash("SpawnBegin"), "SpawnBegin");
+  for (const auto& ref : objects) {
+    NetworkIdentity* identity = ref.Get();
+    if (!identity || identity->ServerOnly) continue;
+    net_.spawning_->WriteSpawn(message, *identity, to);
+    Send(to, kReliableChannel, message, NameHash("Spawn"), "Spawn");
+  }
+  BeginMessage(message, static_cast<uint8_t>(MsgKind::SpawnEnd));
+  Send(to, kReliableChannel, message, NameHash("SpawnEnd"), "SpawnEnd");
+}
+
+// ---------------- object references ----------------
+
+void Network::Replication::AddPendingRef(NetworkBehaviour& owner, const SyncEntry& entry, uint32_t netId) {
+  pendingRefs_.push_back({Ref<NetworkBehaviour>(owner), &entry, netId});
+}
+
+void Network::Replication::ResolvePendingRefs(uint32_t netId, GameObject& object) {
+  std::vector<PendingRef> due;
+  std::erase_if(pendingRefs_, [&](const PendingRef& pending) {
+    if (!pending.owner) return true;
+    if (pending.netId != netId) return false;
+    due.push_back(pending);
+    return true;
+  });
+  for (const PendingRef& pending : due)
+    if (NetworkBehaviour* owner = pending.owner.Get()) pending.entry->resolve(*owner, netId, object);
+}
+
+}  // namespace morkel
