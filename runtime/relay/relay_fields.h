@@ -89,7 +89,6 @@ class Layout {
     }
     return reader.Ok();
   }
-  const std::vector<FieldSpec<S>>& Fields() const { return fields_; }
 
  private:
   std::vector<FieldSpec<S>> fields_;
@@ -152,7 +151,6 @@ template <class S, class E>
 FieldSpec<S> List(const char* name, std::vector<E> S::*member, size_t maxCount) {
   FieldSpec<S> spec;
   spec.limits.name = name;
-  spec.limits.max = static_cast<double>(maxCount);
   spec.write = [member, maxCount](const S& record, NetWriter& writer) { WriteList(writer, record.*member, maxCount); };
   spec.read = [member, maxCount](S& record, NetReader& reader, const FieldSpec<S>&, std::string& inner) {
     return ReadList(reader, record.*member, maxCount, &inner);
