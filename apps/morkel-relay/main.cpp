@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
       ->default_val(settings.maxNameLength)->check(CLI::Range(1, 256));
   app.add_option("--max-password-length", settings.maxPasswordLength, "Longest match password in bytes")
       ->default_val(settings.maxPasswordLength)->check(CLI::Range(1, 256));
-  app.add_option("--max-match-size", settings.maxMatchSize, "Largest match size")->default_val(settings.maxMatchSize);
+  app.add_option("--max-match-size", settings.maxMatchSize, "Largest match size")
+      ->default_val(settings.maxMatchSize)->check(CLI::Range(1u, morkel::relay::kMaxMatchSize));
   app.add_option("--requests-per-second", settings.requestsPerSecond, "Requests allowed per connection and second")
       ->default_val(settings.requestsPerSecond);
   app.add_option("--heartbeat-timeout", settings.heartbeatTimeout, "Seconds of host silence that end a match")

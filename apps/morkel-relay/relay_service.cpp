@@ -100,20 +100,23 @@ void RelayService::Poll(double now, int waitMilliseconds) {
 void RelayService::HandleControl(const TransportEvent& event, double now) {
   switch (event.type) {
     case TransportEvent::Type::Connected:
-      peers_[event.peer] = Peer{IpOf(control_->PeerAddress(event.peer)), 2 * settings_.requestsPerSecond, now};
+      peers_[event.peer] = Peer{IpOf(control_->PeerAddress(event.peer)), 2 * settings_.requestsPerSecond, now, {}};
       break;
-    case TransportEvent::Type::Disconnected: {
-      std::vector<uint32_t> hosted;
-      for (const auto& [id, match] : matches_)
-        if (match.host == event.peer) hosted.push_back(id);
-      for (uint32_t id : hosted) EndMatch(id, "its host left");
-      peers_.erase(event.peer);
+    case TransportEvent::Type::Disconnected:
+      ForgetPeer(event.peer, "its host left");
       break;
-    }
     case TransportEvent::Type::Received:
       HandleRequest(event.peer, event.data, now);
       break;
   }
+}
+
+void RelayService::ForgetPeer(PeerId peer, const char* why) {
+  std::vector<uint32_t> hosted;
+  for (const auto& [id, match] : matches_)
+    if (match.host == peer) hosted.push_back(id);
+  for (uint32_t id : hosted) EndMatch(id, why);
+  peers_.erase(peer);
 }
 
 bool RelayService::TakeToken(Peer& peer, double now) {
@@ -125,36 +128,34 @@ bool RelayService::TakeToken(Peer& peer, double now) {
   return true;
 }
 
-void RelayService::Send(PeerId peer, MessageType type, uint32_t requestId, const NetWriter& body) {
+template <class M>
+void RelayService::Send(PeerId peer, uint32_t requestId, const M& message) {
   NetWriter packet;
-  Header{type, requestId}.Write(packet);
-  packet.WriteRaw(body.View());
+  WritePacket(packet, requestId, message);
   control_->Send(peer, kReliableChannel, packet.View());
 }
 
 void RelayService::Refuse(PeerId peer, const Header& request, const std::string& reason) {
   counters_.refusedRequests++;
-  NetWriter body;
-  Answer{false, reason}.Write(body);
-  switch (request.type) {
-    case MessageType::CreateMatch:
-      MatchInfo{}.Write(body);
-      Send(peer, MessageType::MatchCreated, request.requestId, body);
-      break;
-    case MessageType::ListMatches:
-      WriteMatchList(body, {});
-      Send(peer, MessageType::MatchList, request.requestId, body);
-      break;
-    case MessageType::JoinMatch:
-      MatchInfo{}.Write(body);
-      Send(peer, MessageType::MatchJoined, request.requestId, body);
-      break;
-    case MessageType::RegisterHost:
-      Send(peer, MessageType::HostRegistered, request.requestId, body);
-      break;
-    default:
-      break;  // heartbeats and drops have no answer
-  }
+  NetWriter packet;
+  if (WriteRefusal(packet, request, reason)) control_->Send(peer, kReliableChannel, packet.View());
+}
+
+void RelayService::Refuse(const Incoming& incoming, MessageType request, const std::string& reason) {
+  Refuse(incoming.peer, Header{request, incoming.requestId}, reason);
+}
+
+void RelayService::Drop(PeerId peerId, Peer& peer, const std::string& why, double now) {
+  counters_.malformedRequests++;
+  log_.Warning("relay: dropped a request from " + peer.ip + ": " + why);
+  peer.malformedTimes.push_back(now);
+  while (!peer.malformedTimes.empty() && peer.malformedTimes.front() <= now - 1.0) peer.malformedTimes.pop_front();
+  if (peer.malformedTimes.size() <= static_cast<size_t>(settings_.malformedPerSecond)) return;
+  log_.Warning("relay: disconnecting " + peer.ip + ": more than " + std::to_string(settings_.malformedPerSecond) +
+               " bad requests in a second");
+  counters_.disconnectedPeers++;
+  control_->Disconnect(peerId);  // reports no Disconnected event of its own
+  ForgetPeer(peerId, "its host was disconnected");
 }
 
 void RelayService::HandleRequest(PeerId peerId, std::span<const uint8_t> data, double now) {
@@ -164,18 +165,13 @@ void RelayService::HandleRequest(PeerId peerId, std::span<const uint8_t> data, d
   Header header;
   if (!header.Read(reader)) {
     counters_.refusedRequests++;
-    return;  // not even a request: nothing to answer
+    return Drop(peerId, peer->second, std::string("header: ") + reader.Error(), now);  // nothing to answer
   }
   if (!TakeToken(peer->second, now)) return Refuse(peerId, header, "too many requests");
-  switch (header.type) {
-    case MessageType::CreateMatch: return OnCreate(peerId, header.requestId, reader, now);
-    case MessageType::ListMatches: return OnList(peerId, header.requestId, reader);
-    case MessageType::JoinMatch: return OnJoin(peerId, header.requestId, reader, now);
-    case MessageType::RegisterHost: return OnRegister(peerId, header.requestId, reader, now);
-    case MessageType::Heartbeat: return OnHeartbeat(peerId, reader, now);
-    case MessageType::DropMatch: return OnDrop(peerId, reader);
-    default: return Refuse(peerId, header, "not a request");
-  }
+  std::string why;
+  if (Dispatch(header, reader, *this, Incoming{peerId, header.requestId, now}, why)) return;
+  Refuse(peerId, header, "malformed request");
+  Drop(peerId, peer->second, why, now);
 }
 
 RelayService::Match* RelayService::FindMatch(uint32_t id) {
@@ -183,110 +179,86 @@ RelayService::Match* RelayService::FindMatch(uint32_t id) {
   return it == matches_.end() ? nullptr : &it->second;
 }
 
-void RelayService::OnCreate(PeerId peer, uint32_t requestId, NetReader& reader, double now) {
-  Header request{MessageType::CreateMatch, requestId};
-  CreateMatch create;
-  if (!create.Read(reader)) return Refuse(peer, request, "malformed request");
+void RelayService::OnCreateMatch(const Incoming& incoming, const CreateMatch& create) {
+  auto refuse = [&](const std::string& reason) { Refuse(incoming, MessageType::CreateMatch, reason); };
   if (create.name.empty() || create.name.size() > settings_.maxNameLength)
-    return Refuse(peer, request, "match name must be 1 to " + std::to_string(settings_.maxNameLength) + " bytes");
-  if (create.password.size() > settings_.maxPasswordLength) return Refuse(peer, request, "password too long");
+    return refuse("match name must be 1 to " + std::to_string(settings_.maxNameLength) + " bytes");
+  if (create.password.size() > settings_.maxPasswordLength) return refuse("password too long");
   if (create.size < 1 || create.size > settings_.maxMatchSize)
-    return Refuse(peer, request, "match size must be 1 to " + std::to_string(settings_.maxMatchSize));
-  if (matches_.size() >= settings_.maxMatches) return Refuse(peer, request, "the relay holds too many matches");
+    return refuse("match size must be 1 to " + std::to_string(settings_.maxMatchSize));
+  if (matches_.size() >= settings_.maxMatches) return refuse("the relay holds too many matches");
 
   Match match;
-  match.id = nextMatchId_++;
-  match.name = create.name;
-  match.maxSize = create.size;
-  match.advertise = create.advertise;
-  match.host = peer;
-  match.hostIp = peers_[peer].ip;
-  match.lastHeartbeat = now;
-  if (!create.password.empty()) {
+  match.listing = {nextMatchId_++, create.name, 1, static_cast<int>(create.size), !create.password.empty(),
+                   create.advertise};
+  match.host = incoming.peer;
+  match.hostIp = peers_[incoming.peer].ip;
+  match.lastHeartbeat = incoming.now;
+  if (match.listing.isPrivate) {
     match.password = HashPassword(create.password, settings_.pbkdf2Iterations);
-    if (!match.password) return Refuse(peer, request, "the relay cannot keep a password now");
+    if (!match.password) return refuse("the relay cannot keep a password now");
   }
-  log_.Info("relay: match " + std::to_string(match.id) + " \"" + match.name + "\" created for " +
-            std::to_string(match.maxSize) + (match.password ? " (private)" : ""));
-
-  NetWriter body;
-  Answer{true, ""}.Write(body);
-  MatchInfo{settings_.publicAddress, 0, create.requestDomain, match.id}.Write(body);
-  matches_.emplace(match.id, std::move(match));
-  Send(peer, MessageType::MatchCreated, requestId, body);
+  uint32_t id = match.listing.networkId;
+  log_.Info("relay: match " + std::to_string(id) + " \"" + match.listing.name + "\" created for " +
+            std::to_string(match.listing.maxSize) + (match.listing.isPrivate ? " (private)" : ""));
+  matches_.emplace(id, std::move(match));
+  Send(incoming.peer, incoming.requestId,
+       MatchCreated{{true, ""}, {settings_.publicAddress, 0, create.requestDomain, id}});
 }
 
-void RelayService::OnList(PeerId peer, uint32_t requestId, NetReader& reader) {
-  Header request{MessageType::ListMatches, requestId};
-  ListMatches list;
-  if (!list.Read(reader)) return Refuse(peer, request, "malformed request");
-  if (list.pageSize == 0 || list.pageSize > kMaxPageSize)
-    return Refuse(peer, request, "page size must be 1 to " + std::to_string(kMaxPageSize));
-  std::vector<MatchSnapshot> page;
+void RelayService::OnListMatches(const Incoming& incoming, const ListMatches& list) {
+  MatchList answer{{true, ""}, {}};
   uint64_t skip = static_cast<uint64_t>(list.page) * list.pageSize;
   for (const auto& [id, match] : matches_) {
-    if (!match.advertise || match.hostGamePort == 0) continue;
-    if (list.dropPrivate && match.password) continue;
-    if (!NameMatches(match.name, list.nameFilter)) continue;
+    if (!match.listing.advertise || match.hostGamePort == 0) continue;
+    if (list.dropPrivate && match.listing.isPrivate) continue;
+    if (!NameMatches(match.listing.name, list.nameFilter)) continue;
     if (skip > 0) {
       --skip;
       continue;
     }
-    page.push_back({match.id, match.name, match.CurrentSize(), static_cast<int32_t>(match.maxSize),
-                    match.password.has_value()});
-    if (page.size() == list.pageSize) break;
+    answer.matches.push_back(match.listing);
+    if (answer.matches.size() == list.pageSize) break;
   }
-  NetWriter body;
-  Answer{true, ""}.Write(body);
-  WriteMatchList(body, page);
-  Send(peer, MessageType::MatchList, requestId, body);
+  Send(incoming.peer, incoming.requestId, answer);
 }
 
-void RelayService::OnJoin(PeerId peer, uint32_t requestId, NetReader& reader, double now) {
-  Header request{MessageType::JoinMatch, requestId};
-  JoinMatch join;
-  if (!join.Read(reader)) return Refuse(peer, request, "malformed request");
+void RelayService::OnJoinMatch(const Incoming& incoming, const JoinMatch& join) {
+  auto refuse = [&](const std::string& reason) { Refuse(incoming, MessageType::JoinMatch, reason); };
   Match* match = FindMatch(join.networkId);
-  if (!match || match->hostGamePort == 0) return Refuse(peer, request, "no such match");
-  if (match->password && !VerifyPassword(*match->password, join.password))
-    return Refuse(peer, request, "wrong password");
-  if (match->CurrentSize() >= static_cast<int32_t>(match->maxSize)) return Refuse(peer, request, "the match is full");
-  auto path = OpenPath(peers_[peer].ip, now);
-  if (!path) return Refuse(peer, request, "the relay cannot open a path now");
+  if (!match || match->hostGamePort == 0) return refuse("no such match");
+  if (match->password && !VerifyPassword(*match->password, join.password)) return refuse("wrong password");
+  if (match->listing.currentSize >= match->listing.maxSize) return refuse("the match is full");
+  auto path = OpenPath(peers_[incoming.peer].ip, incoming.now);
+  if (!path) return refuse("the relay cannot open a path now");
 
-  NetWriter body;
-  Answer{true, ""}.Write(body);
-  MatchInfo{settings_.publicAddress, path->clientPort, join.requestDomain, match->id}.Write(body);
-  log_.Info("relay: a client joined match " + std::to_string(match->id) + " through port " +
-            std::to_string(path->clientPort));
+  uint16_t clientPort = path->clientPort;
+  log_.Info("relay: a client joined match " + std::to_string(join.networkId) + " through port " +
+            std::to_string(clientPort));
   match->paths.push_back(std::move(path));
-  Send(peer, MessageType::MatchJoined, requestId, body);
+  match->CountPlayers();
+  Send(incoming.peer, incoming.requestId,
+       MatchJoined{{true, ""}, {settings_.publicAddress, clientPort, join.requestDomain, join.networkId}});
 }
 
-void RelayService::OnRegister(PeerId peer, uint32_t requestId, NetReader& reader, double now) {
-  Header request{MessageType::RegisterHost, requestId};
-  RegisterHost registration;
-  if (!registration.Read(reader)) return Refuse(peer, request, "malformed request");
+void RelayService::OnRegisterHost(const Incoming& incoming, const RegisterHost& registration) {
+  auto refuse = [&](const std::string& reason) { Refuse(incoming, MessageType::RegisterHost, reason); };
   Match* match = FindMatch(registration.networkId);
-  if (!match || match->host != peer) return Refuse(peer, request, "no such match of yours");
-  if (registration.gamePort == 0) return Refuse(peer, request, "no game port");
+  if (!match || match->host != incoming.peer) return refuse("no such match of yours");
+  if (registration.gamePort == 0) return refuse("no game port");
   match->hostGamePort = registration.gamePort;
-  match->lastHeartbeat = now;
-  NetWriter body;
-  Answer{true, ""}.Write(body);
-  Send(peer, MessageType::HostRegistered, requestId, body);
+  match->lastHeartbeat = incoming.now;
+  Send(incoming.peer, incoming.requestId, HostRegistered{{true, ""}});
 }
 
-void RelayService::OnHeartbeat(PeerId peer, NetReader& reader, double now) {
-  MatchId heartbeat;
-  if (!heartbeat.Read(reader)) return;
-  if (Match* match = FindMatch(heartbeat.networkId); match && match->host == peer) match->lastHeartbeat = now;
+void RelayService::OnHeartbeat(const Incoming& incoming, const Heartbeat& heartbeat) {
+  if (Match* match = FindMatch(heartbeat.networkId); match && match->host == incoming.peer)
+    match->lastHeartbeat = incoming.now;
 }
 
-void RelayService::OnDrop(PeerId peer, NetReader& reader) {
-  MatchId drop;
-  if (!drop.Read(reader)) return;
-  if (Match* match = FindMatch(drop.networkId); match && match->host == peer) EndMatch(drop.networkId, "its host ended it");
+void RelayService::OnDropMatch(const Incoming& incoming, const DropMatch& drop) {
+  if (Match* match = FindMatch(drop.networkId); match && match->host == incoming.peer)
+    EndMatch(drop.networkId, "its host ended it");
 }
 
 // ---------------- relayed paths ----------------
@@ -377,6 +349,7 @@ void RelayService::Expire(double now) {
       ClosePath(*path);
       return true;
     });
+    match.CountPlayers();
   }
   for (uint32_t id : silent) EndMatch(id, "its host stopped answering");
 }

@@ -14,6 +14,7 @@
 
 #include <netinet/in.h>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -30,24 +31,27 @@ struct RelaySettings {
   size_t maxMatches = 256;
   size_t maxNameLength = 64;
   size_t maxPasswordLength = 128;
-  uint32_t maxMatchSize = 64;
+  uint32_t maxMatchSize = 64;         // at most kMaxMatchSize
   double requestsPerSecond = 20;      // per control connection, with bursts of twice as many
   double heartbeatTimeout = 15;       // a match whose host is silent this long ends
   double pathIdleTimeout = 120;       // a client path with no traffic this long closes
   int pbkdf2Iterations = 60000;
   size_t maxControlPeers = 4000;  // ENet allows at most 4095
+  int malformedPerSecond = 10;    // past this many dropped requests within a second a peer is disconnected
 };
 
 struct RelayCounters {
   uint64_t forwardedDatagrams = 0;
   uint64_t forwardedBytes = 0;
-  uint64_t refusedRequests = 0;
+  uint64_t refusedRequests = 0;    // every request answered with a failure, or dropped unanswered
+  uint64_t malformedRequests = 0;  // dropped: not in the protocol's table or out of its declared ranges
+  uint64_t disconnectedPeers = 0;  // for too many malformed requests
 };
 
-class RelayService {
+class RelayService final : private RequestHandler {
  public:
   RelayService(RelaySettings settings, Log& log);
-  ~RelayService();
+  ~RelayService() override;
   RelayService(const RelayService&) = delete;
   RelayService& operator=(const RelayService&) = delete;
 
@@ -70,36 +74,41 @@ class RelayService {
     double lastActivity = 0;
   };
   struct Match {
-    uint32_t id = 0;
-    std::string name;
-    uint32_t maxSize = 0;
-    bool advertise = true;
+    MatchSnapshot listing;  // id, name, players, size, password and advertise flags
     std::optional<PasswordHash> password;
     PeerId host = 0;
     std::string hostIp;
     uint16_t hostGamePort = 0;
     double lastHeartbeat = 0;
     std::vector<std::unique_ptr<Path>> paths;
-    int32_t CurrentSize() const { return 1 + static_cast<int32_t>(paths.size()); }
+    void CountPlayers() { listing.currentSize = 1 + static_cast<int>(paths.size()); }
   };
   struct Peer {
     std::string ip;
     double tokens = 0;
     double lastRefill = 0;
+    std::deque<double> malformedTimes;
   };
 
   void HandleControl(const TransportEvent& event, double now);
   void HandleRequest(PeerId peer, std::span<const uint8_t> data, double now);
   bool TakeToken(Peer& peer, double now);
+  // Ends the matches `peer` hosts and forgets it.
+  void ForgetPeer(PeerId peer, const char* why);
+  // A request the protocol's table refuses: logged without its values, counted toward the peer's limit;
+  // past the limit the peer is disconnected and forgotten.
+  void Drop(PeerId peerId, Peer& peer, const std::string& why, double now);
   void Refuse(PeerId peer, const Header& request, const std::string& reason);
-  void Send(PeerId peer, MessageType type, uint32_t requestId, const NetWriter& body);
+  template <class M>
+  void Send(PeerId peer, uint32_t requestId, const M& message);
 
-  void OnCreate(PeerId peer, uint32_t requestId, NetReader& reader, double now);
-  void OnList(PeerId peer, uint32_t requestId, NetReader& reader);
-  void OnJoin(PeerId peer, uint32_t requestId, NetReader& reader, double now);
-  void OnRegister(PeerId peer, uint32_t requestId, NetReader& reader, double now);
-  void OnHeartbeat(PeerId peer, NetReader& reader, double now);
-  void OnDrop(PeerId peer, NetReader& reader);
+  void OnCreateMatch(const Incoming& incoming, const CreateMatch& request) override;
+  void OnListMatches(const Incoming& incoming, const ListMatches& request) override;
+  void OnJoinMatch(const Incoming& incoming, const JoinMatch& request) override;
+  void OnRegisterHost(const Incoming& incoming, const RegisterHost& request) override;
+  void OnHeartbeat(const Incoming& incoming, const Heartbeat& request) override;
+  void OnDropMatch(const Incoming& incoming, const DropMatch& request) override;
+  void Refuse(const Incoming& incoming, MessageType request, const std::string& reason);
 
   void Forward(double now, int waitMilliseconds);
   void Expire(double now);

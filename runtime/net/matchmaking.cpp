@@ -11,7 +11,7 @@ std::string MatchInfo::Text() const {
          " networkId " + std::to_string(networkId);
 }
 
-void MemoryMatchService::SetCurrentSize(uint64_t networkId, int size) {
+void MemoryMatchService::SetCurrentSize(uint32_t networkId, int size) {
   if (auto it = matches_.find(networkId); it != matches_.end()) it->second.snapshot.currentSize = size;
 }
 
@@ -24,9 +24,9 @@ class MemoryMatchmaker final : public Matchmaker {
       Later([answer] { answer(false, "a match needs a name and a size", MatchInfo{}); });
       return;
     }
-    uint64_t id = service_.nextId_++;
+    uint32_t id = service_.nextId_++;
     MemoryMatchService::Match& match = service_.matches_[id];
-    match.snapshot = {id, request.name, 1, request.size, !request.password.empty()};
+    match.snapshot = {id, request.name, 1, request.size, !request.password.empty(), request.advertise};
     match.password = request.password;
     MatchInfo info{match.hostAddress, 0, 0, id};
     Later([answer, info] { answer(true, "", info); });
@@ -35,6 +35,7 @@ class MemoryMatchmaker final : public Matchmaker {
   void ListMatches(const ListMatchesRequest& request, MatchListAnswer answer) override {
     std::vector<MatchSnapshot> matches;
     for (const auto& [id, match] : service_.matches_) {
+      if (!match.snapshot.advertise) continue;
       if (request.filterOutPrivateMatches && match.snapshot.isPrivate) continue;
       if (!Contains(match.snapshot.name, request.nameFilter)) continue;
       matches.push_back(match.snapshot);
@@ -64,7 +65,8 @@ class MemoryMatchmaker final : public Matchmaker {
   }
 
   void ListenRelay(const MatchInfo& match, int listenPort) override {
-    if (auto it = service_.matches_.find(match.networkId); it != service_.matches_.end()) it->second.hostPort = listenPort;
+    if (auto it = service_.matches_.find(match.networkId); it != service_.matches_.end())
+      it->second.hostPort = static_cast<uint16_t>(std::clamp(listenPort, 0, 65535));
   }
 
   void DropMatch(const MatchInfo& match) override { service_.matches_.erase(match.networkId); }

@@ -14,23 +14,33 @@
 
 namespace morkel {
 
+class NetReader;
+class NetWriter;
+
+// The match, one model for the matchmaking client, the relay's protocol and the relay itself. Ids
+// are 32 bits (the wire's packed form), sizes are ints, a port is 16 bits.
+
 // Where a created or joined match is reached.
 struct MatchInfo {
   std::string address{};
-  int port = 0;
-  uint64_t domain = 0;
-  uint64_t networkId = 0;
+  uint16_t port = 0;
+  int32_t domain = 0;
+  uint32_t networkId = 0;
   // "address 127.0.0.1 port 7777 domain 0 networkId 5"; never carries a password.
   std::string Text() const;
+  // Its wire form, by the fields the relay's protocol table declares for it (runtime/relay).
+  void Write(NetWriter& writer) const;
+  bool Read(NetReader& reader);
 };
 
-// One row of the match list.
+// One match as the relay keeps it; a row of the match list.
 struct MatchSnapshot {
-  uint64_t networkId = 0;
+  uint32_t networkId = 0;
   std::string name{};
-  int currentSize = 0;
+  int currentSize = 0;     // players in it, the host's own included
   int maxSize = 0;
-  bool isPrivate = false;
+  bool isPrivate = false;  // joining takes its password
+  bool advertise = true;   // shown in the match list (every listed row is)
 };
 
 struct CreateMatchRequest {
@@ -54,7 +64,7 @@ struct ListMatchesRequest {
 };
 
 struct JoinMatchRequest {
-  uint64_t networkId = 0;
+  uint32_t networkId = 0;
   std::string password{};
   std::string publicClientAddress{};
   std::string privateClientAddress{};
@@ -92,7 +102,7 @@ class MemoryMatchService {
     MatchSnapshot snapshot;
     std::string password{};
     std::string hostAddress = "127.0.0.1";
-    int hostPort = 0;
+    uint16_t hostPort = 0;
   };
 
   // A fake client; each answer arrives at its `delayPolls`-th Poll after the request.
@@ -100,14 +110,14 @@ class MemoryMatchService {
   MatchmakerFactory Factory(int delayPolls = 1) {
     return [this, delayPolls] { return CreateClient(delayPolls); };
   }
-  const std::map<uint64_t, Match>& Matches() const { return matches_; }
+  const std::map<uint32_t, Match>& Matches() const { return matches_; }
   // The relay fills its matches as clients join (tests).
-  void SetCurrentSize(uint64_t networkId, int size);
+  void SetCurrentSize(uint32_t networkId, int size);
 
  private:
   friend class MemoryMatchmaker;
-  std::map<uint64_t, Match> matches_;
-  uint64_t nextId_ = 1;
+  std::map<uint32_t, Match> matches_;
+  uint32_t nextId_ = 1;
 };
 
 }  // namespace morkel

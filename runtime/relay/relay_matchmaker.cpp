@@ -1,13 +1,12 @@
-// relay_matchmaker.cpp: requests to the relay and the dispatch of its answers.
+// relay_matchmaker.cpp: requests to the relay and the handling of its answers.
 #include "runtime/relay/relay_matchmaker.h"
 
 #include "runtime/net/transport.h"
 #include "runtime/relay/relay_protocol.h"
 
+#include <algorithm>
 #include <chrono>
-#include <functional>
 #include <map>
-#include <optional>
 #include <vector>
 
 namespace morkel {
@@ -15,17 +14,14 @@ namespace morkel {
 namespace {
 
 constexpr const char* kUnreachable = "Couldn't reach the matchmaking relay";
+constexpr const char* kMalformedAnswer = "The matchmaking relay's answer was malformed";
 
 double Now() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-MatchInfo FromWire(const relay::MatchInfo& info) {
-  return MatchInfo{info.address, info.port, static_cast<uint64_t>(static_cast<uint32_t>(info.domain)), info.networkId};
-}
-
-class RelayMatchmaker final : public Matchmaker {
+class RelayMatchmaker final : public Matchmaker, private relay::AnswerHandler {
  public:
   RelayMatchmaker(std::string address, uint16_t port) : address_(std::move(address)), port_(port) {}
   ~RelayMatchmaker() override {
@@ -33,57 +29,34 @@ class RelayMatchmaker final : public Matchmaker {
   }
 
   void CreateMatch(const CreateMatchRequest& request, MatchCreatedAnswer answer) override {
-    NetWriter body;
-    relay::CreateMatch{request.name, static_cast<uint32_t>(std::max(0, request.size)), request.advertise,
-                       request.password, request.publicClientAddress, request.privateClientAddress,
-                       request.skillScore, request.requestDomain}
-        .Write(body);
-    Ask(relay::MessageType::CreateMatch, body, [answer](bool ok, const std::string& info, NetReader* reader) {
-      relay::MatchInfo match;
-      if (ok && !(reader && match.Read(*reader))) ok = false;
-      answer(ok, info, FromWire(match));
-    });
+    Ask(relay::CreateMatch{request.name, static_cast<uint32_t>(std::max(0, request.size)), request.advertise,
+                           request.password, request.publicClientAddress, request.privateClientAddress,
+                           request.skillScore, request.requestDomain},
+        {relay::MessageType::MatchCreated, std::move(answer), {}});
   }
 
   void ListMatches(const ListMatchesRequest& request, MatchListAnswer answer) override {
-    NetWriter body;
-    relay::ListMatches{static_cast<uint32_t>(std::max(0, request.startPage)),
-                       static_cast<uint32_t>(std::max(0, request.pageSize)), request.nameFilter,
-                       request.filterOutPrivateMatches, request.skillScore, request.requestDomain}
-        .Write(body);
-    Ask(relay::MessageType::ListMatches, body, [answer](bool ok, const std::string& info, NetReader* reader) {
-      std::vector<relay::MatchSnapshot> rows;
-      if (ok && !(reader && relay::ReadMatchList(*reader, rows))) ok = false;
-      std::vector<MatchSnapshot> matches;
-      for (const auto& row : rows) matches.push_back({row.networkId, row.name, row.currentSize, row.maxSize, row.isPrivate});
-      answer(ok, info, matches);
-    });
+    Ask(relay::ListMatches{static_cast<uint32_t>(std::max(0, request.startPage)),
+                           static_cast<uint32_t>(std::max(0, request.pageSize)), request.nameFilter,
+                           request.filterOutPrivateMatches, request.skillScore, request.requestDomain},
+        {relay::MessageType::MatchList, {}, std::move(answer)});
   }
 
   void JoinMatch(const JoinMatchRequest& request, MatchJoinedAnswer answer) override {
-    NetWriter body;
-    relay::JoinMatch{static_cast<uint32_t>(request.networkId), request.password, request.publicClientAddress,
-                     request.privateClientAddress, request.skillScore, request.requestDomain}
-        .Write(body);
-    Ask(relay::MessageType::JoinMatch, body, [answer](bool ok, const std::string& info, NetReader* reader) {
-      relay::MatchInfo match;
-      if (ok && !(reader && match.Read(*reader))) ok = false;
-      answer(ok, info, FromWire(match));
-    });
+    Ask(relay::JoinMatch{request.networkId, request.password, request.publicClientAddress,
+                         request.privateClientAddress, request.skillScore, request.requestDomain},
+        {relay::MessageType::MatchJoined, std::move(answer), {}});
   }
 
   void ListenRelay(const MatchInfo& match, int listenPort) override {
-    hosted_ = static_cast<uint32_t>(match.networkId);
+    hosted_ = match.networkId;
     lastHeartbeat_ = Now();
-    NetWriter body;
-    relay::RegisterHost{hosted_, static_cast<uint16_t>(std::clamp(listenPort, 0, 65535))}.Write(body);
-    Ask(relay::MessageType::RegisterHost, body, [](bool, const std::string&, NetReader*) {});
+    Ask(relay::RegisterHost{hosted_, static_cast<uint16_t>(std::clamp(listenPort, 0, 65535))},
+        {relay::MessageType::HostRegistered, {}, {}});
   }
 
   void DropMatch(const MatchInfo& match) override {
-    NetWriter body;
-    relay::MatchId{static_cast<uint32_t>(match.networkId)}.Write(body);
-    Tell(relay::MessageType::DropMatch, body);
+    Tell(relay::DropMatch{match.networkId});
     if (hosted_ == match.networkId) hosted_ = 0;
   }
 
@@ -103,22 +76,26 @@ class RelayMatchmaker final : public Matchmaker {
           Fail();
           break;
         case TransportEvent::Type::Received:
-          Dispatch(event.data);
+          Receive(event.data);
           break;
       }
     }
     if (transport_ && !connected_ && now - connectStarted_ > kConnectTimeout) Fail();
     if (transport_ && connected_ && hosted_ && now - lastHeartbeat_ >= kHeartbeatInterval) {
       lastHeartbeat_ = now;
-      NetWriter body;
-      relay::MatchId{hosted_}.Write(body);
-      Tell(relay::MessageType::Heartbeat, body);
+      Tell(relay::Heartbeat{hosted_});
     }
     if (transport_) transport_->Flush(now);
   }
 
  private:
-  using Handler = std::function<void(bool success, const std::string& extendedInfo, NetReader* rest)>;
+  // A request waiting for its answer: the answer's type and the caller's callback for it (create and
+  // join take a match info, a list its rows, a registration nothing).
+  struct Waiting {
+    relay::MessageType answer{};
+    MatchCreatedAnswer withInfo;
+    MatchListAnswer withList;
+  };
 
   void EnsureConnection() {
     if (transport_) return;
@@ -133,52 +110,86 @@ class RelayMatchmaker final : public Matchmaker {
     peer_ = *peer;
   }
 
-  void Send(relay::MessageType type, uint32_t requestId, const NetWriter& body) {
+  template <class M>
+  void Send(uint32_t requestId, const M& message) {
     NetWriter packet;
-    relay::Header{type, requestId}.Write(packet);
-    packet.WriteRaw(body.View());
+    relay::WritePacket(packet, requestId, message);
     if (connected_) transport_->Send(peer_, kReliableChannel, packet.View());
     else outbox_.push_back(packet.Bytes());
   }
 
-  void Ask(relay::MessageType type, const NetWriter& body, Handler handler) {
+  template <class M>
+  void Ask(const M& message, Waiting waiting) {
     EnsureConnection();
     if (!transport_) {
-      handler(false, kUnreachable, nullptr);
+      Reply(std::move(waiting), false, kUnreachable, {}, {});
       return;
     }
     uint32_t id = nextRequest_++;
-    waiting_[id] = std::move(handler);
-    Send(type, id, body);
+    waiting_[id] = std::move(waiting);
+    Send(id, message);
   }
 
-  void Tell(relay::MessageType type, const NetWriter& body) {
-    if (!transport_) return;
-    Send(type, 0, body);
+  template <class M>
+  void Tell(const M& message) {
+    if (transport_) Send(0, message);
   }
 
-  void Dispatch(const std::vector<uint8_t>& data) {
+  static void Reply(Waiting waiting, bool success, const std::string& info, const MatchInfo& match,
+                     const std::vector<MatchSnapshot>& matches) {
+    if (waiting.withInfo) waiting.withInfo(success, info, match);
+    if (waiting.withList) waiting.withList(success, info, matches);
+  }
+
+  // Answers the request `requestId` with what came, or with a failure when it is not the answer the
+  // request waits for.
+  void Deliver(uint32_t requestId, relay::MessageType type, const relay::Answer& answer, const MatchInfo& match,
+               const std::vector<MatchSnapshot>& matches) {
+    auto it = waiting_.find(requestId);
+    if (it == waiting_.end()) return;
+    Waiting waiting = std::move(it->second);
+    waiting_.erase(it);
+    if (waiting.answer != type) return Reply(std::move(waiting), false, kMalformedAnswer, {}, {});
+    Reply(std::move(waiting), answer.success, answer.extendedInfo, match, matches);
+  }
+
+  void OnMatchCreated(const relay::Incoming& incoming, const relay::MatchCreated& answer) override {
+    Deliver(incoming.requestId, relay::MessageType::MatchCreated, answer.answer, answer.match, {});
+  }
+  void OnMatchList(const relay::Incoming& incoming, const relay::MatchList& answer) override {
+    Deliver(incoming.requestId, relay::MessageType::MatchList, answer.answer, {}, answer.matches);
+  }
+  void OnMatchJoined(const relay::Incoming& incoming, const relay::MatchJoined& answer) override {
+    Deliver(incoming.requestId, relay::MessageType::MatchJoined, answer.answer, answer.match, {});
+  }
+  void OnHostRegistered(const relay::Incoming& incoming, const relay::HostRegistered& answer) override {
+    Deliver(incoming.requestId, relay::MessageType::HostRegistered, answer.answer, {}, {});
+  }
+
+  // An answer the table cannot decode fails the request it names, if the header could be read.
+  void Receive(const std::vector<uint8_t>& data) {
     NetReader reader(data);
     relay::Header header;
-    relay::Answer answer;
-    if (!header.Read(reader) || !answer.Read(reader)) return;
-    auto it = waiting_.find(header.requestId);
-    if (it == waiting_.end()) return;
-    Handler handler = std::move(it->second);
-    waiting_.erase(it);
-    handler(answer.success, answer.extendedInfo, &reader);
+    if (!header.Read(reader)) return;
+    std::string why;
+    if (relay::Dispatch(header, reader, *this, relay::Incoming{peer_, header.requestId, Now()}, why)) return;
+    if (auto it = waiting_.find(header.requestId); it != waiting_.end()) {
+      Waiting waiting = std::move(it->second);
+      waiting_.erase(it);
+      Reply(std::move(waiting), false, kMalformedAnswer, {}, {});
+    }
   }
 
   // Answers everything waiting with a failure and drops the connection; the next request reconnects.
   void Fail() {
-    std::map<uint32_t, Handler> waiting = std::move(waiting_);
+    std::map<uint32_t, Waiting> waiting = std::move(waiting_);
     waiting_.clear();
     outbox_.clear();
     if (transport_) transport_->Close();
     transport_.reset();
     connected_ = false;
     hosted_ = 0;
-    for (auto& [id, handler] : waiting) handler(false, kUnreachable, nullptr);
+    for (auto& [id, request] : waiting) Reply(std::move(request), false, kUnreachable, {}, {});
   }
 
   std::string address_;
@@ -188,7 +199,7 @@ class RelayMatchmaker final : public Matchmaker {
   bool connected_ = false;
   double connectStarted_ = 0;
   std::vector<std::vector<uint8_t>> outbox_;
-  std::map<uint32_t, Handler> waiting_;
+  std::map<uint32_t, Waiting> waiting_;
   uint32_t nextRequest_ = 1;
   uint32_t hosted_ = 0;
   double lastHeartbeat_ = 0;

@@ -221,6 +221,38 @@ TEST_F(RelayTest, AMatchWhoseHostStopsItsHeartbeatEnds) {
   EXPECT_EQ(relay_.MatchCount(), 0u);
 }
 
+TEST_F(RelayTest, APeerSendingMalformedRequestsIsDisconnectedAndItsMatchEndsWithoutLoggingValues) {
+  ControlClient host(relay_, clock_), client(relay_, clock_);
+  Created created = Create(host, "Flood", 4);
+  ASSERT_TRUE(Register(host, created.info.networkId, 40004).success);
+
+  // A password longer than its field allows: dropped, answered as malformed, never logged.
+  const std::string password = "sekrit-" + std::string(kMaxPasswordBytes, 'x');
+  NetWriter join;
+  Header{MessageType::JoinMatch, 500}.Write(join);
+  join.WritePacked(created.info.networkId);
+  join.WriteString(password);
+  join.WriteString("");
+  join.WriteString("");
+  join.WriteInt(0);
+  join.WriteInt(0);
+  client.SendRaw(join.Bytes());
+  client.Pump([&] { return relay_.Counters().malformedRequests == 1; });
+  EXPECT_EQ(relay_.Counters().disconnectedPeers, 0u) << "one bad request is only dropped";
+
+  for (int i = 0; i < 11; ++i) host.SendRaw({0x09, 0x00, 0x01, 0x00});  // a heartbeat with a byte too many
+  host.Pump([&] { return relay_.MatchCount() == 0; });
+  EXPECT_EQ(relay_.MatchCount(), 0u);
+  EXPECT_EQ(relay_.Counters().malformedRequests, 12u);
+  EXPECT_EQ(relay_.Counters().disconnectedPeers, 1u);
+  bool named = false;
+  for (const auto& line : log_.Captured()) {
+    EXPECT_EQ(line.text.find("sekrit"), std::string::npos) << line.text;
+    named |= line.text.find("JoinMatch.password: string too long") != std::string::npos;
+  }
+  EXPECT_TRUE(named) << "the drop names the field";
+}
+
 int UdpSocket(uint16_t& port) {
   int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
   sockaddr_in address{};
