@@ -6,6 +6,7 @@
 #include "game/items/item_equipment.h"
 #include "game/items/item_manager.h"
 #include "game/items/item_sticker.h"
+#include "game/items/item_weapon_equipment.h"
 #include "runtime/core/core.h"
 #include "runtime/render/render.h"
 
@@ -53,6 +54,10 @@ TEST_F(EquipmentContentTest, EveryWornOrHeldItemHasAModelForAPointOfThePlayer) {
     EXPECT_EQ(static_cast<bool>(model.EffectPoint), gun) << "guns mark their muzzle";
     if (gun) {
       EXPECT_TRUE(model.EffectPoint->GetTransform().IsChildOf(model.GetTransform()));
+      auto* weapon = dynamic_cast<const ItemWeaponEquipment*>(&model);
+      ASSERT_NE(weapon, nullptr) << "a held gun shows its shot to the other machines";
+      EXPECT_FALSE(weapon->SoundFire.empty());
+      EXPECT_TRUE(weapon->MuzzleFX);
     }
     bool worn = kind == EquipType::Head || kind == EquipType::Armor;
     if (worn) {
