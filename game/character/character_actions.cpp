@@ -86,9 +86,26 @@ void CharacterSystem::DoDamageByItemIndex(Vec3 origin, Vec3 direction, int32_t i
   CallCommand(&CharacterSystem::CmddoDamagebyItemIndex, origin, direction, itemid, seed);
 }
 
+// The client names the weapon and fires at its own pace: the server takes its shots no faster than
+// that weapon fires, with a short burst for shots the network bunched together.
 void CharacterSystem::CmddoDamagebyItemIndex(Vec3 origin, Vec3 direction, int32_t itemid, uint8_t seed) {
+  ItemManager* catalogue = Morkel::itemManager();
+  auto* weapon = catalogue ? dynamic_cast<FPSWeaponEquipment*>(catalogue->GetFPSitem(itemid)) : nullptr;
+  if (!weapon) return;
+  double perSecond = 1.0 / std::max(static_cast<double>(weapon->FireRate), kLeastShotInterval);
+  if (!shotBudget_->Take(Time::Now(), perSecond, kShotBurst)) {
+    RefuseRequest("CmddoDamagebyItemIndex", "shots faster than the weapon fires");
+    return;
+  }
   CallRpc(&CharacterSystem::RpcdoDamagebyItemIndex, origin, direction, itemid, seed);
   WeaponShot(origin, direction, itemid, seed);
+}
+
+void CharacterSystem::RefuseRequest(const char* command, const char* reason) {
+  double now = Time::Now();
+  if (now < *nextRefusalLogAt_) return;
+  *nextRefusalLogAt_ = now + 1;
+  LogWarning(std::string(command) + " refused on '" + Name() + "': " + reason);
 }
 
 void CharacterSystem::RpcdoDamagebyItemIndex(Vec3 origin, Vec3 direction, int32_t itemid, uint8_t seed) {
@@ -254,7 +271,13 @@ void CharacterSystem::CmdRequestSpawnObject(Vec3 position, Quat rotation, std::s
   spawned->SendMessage("SetItemData", itemData);
 }
 
+// The throw's force is the client's word: its length is bounded, and so is the rate of throws.
 void CharacterSystem::CmdRequestThrowObject(Vec3 position, Quat rotation, std::string itemID, Vec3 force) {
+  if (!throwBudget_->Take(Time::Now(), kThrowsPerSecond, kThrowBurst)) {
+    RefuseRequest("CmdRequestThrowObject", "too many throws");
+    return;
+  }
+  force = ClampMagnitude(force, kMaxThrowForce);
   FPSItemEquipment* view = ViewOf(itemID);
   GameObject* spawned = SpawnOnNetwork(view ? view->ThrownObject() : nullptr, position, rotation);
   if (!spawned) return;

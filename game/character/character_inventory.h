@@ -37,6 +37,7 @@
 //   CmdUpdateOtherInventory(text string, at most kMaxStickerTextBytes)   channel 1
 #pragma once
 
+#include "game/core/command_budget.h"
 #include "game/items/equip_type.h"
 #include "game/items/fps_item_equipment.h"
 #include "game/items/item_collector.h"
@@ -406,8 +407,7 @@ class CharacterInventory : public NetworkBehaviour {
 
   // The server's record of the commands it took from this inventory's owner.
   struct CommandGuard {
-    double budget = kCommandBurst;  // commands it still takes now
-    double refilledAt = -1;         // when the budget was last refilled; negative before any command
+    CommandBudget budget;
     std::array<double, static_cast<size_t>(TradeCommand::Count)> loggedAt{-1, -1, -1, -1};  // last refusal lines
   };
   Transient<CommandGuard> guard_;

@@ -219,17 +219,9 @@ void CharacterInventory::Grant(const std::string& itemid, int32_t numtag, int32_
 // ---------------- the server's bounds ----------------
 
 bool CharacterInventory::Admit(TradeCommand command) {
-  CommandGuard& guard = *guard_;
-  double now = Time::Now();
-  if (guard.refilledAt >= 0)
-    guard.budget = std::min(kCommandBurst, guard.budget + (now - guard.refilledAt) * kCommandsPerSecond);
-  guard.refilledAt = now;
-  if (guard.budget < 1) {
-    Refuse(command, "too many commands");
-    return false;
-  }
-  guard.budget -= 1;
-  return true;
+  if (guard_->budget.Take(Time::Now(), kCommandsPerSecond, kCommandBurst)) return true;
+  Refuse(command, "too many commands");
+  return false;
 }
 
 CharacterInventory* CharacterInventory::PeerInReach(TradeCommand command) {

@@ -35,6 +35,7 @@
 #pragma once
 
 #include "game/combat/damage_manager.h"
+#include "game/core/command_budget.h"
 #include "runtime/core/core.h"
 
 #include <cstdint>
@@ -218,9 +219,21 @@ class CharacterSystem : public DamageManager {
   void InterpolateRemote();
   void UpdateVelocity();
   void WeaponShot(Vec3 origin, Vec3 direction, int32_t itemid, uint8_t seed);
+  // Logs "<command> refused on '<name>': <reason>", at most once a second.
+  void RefuseRequest(const char* command, const char* reason);
   void OwnAttack(Vec3 origin);
   void PlaceAt(Vec3 position);
   void PlayRandomClip(const std::vector<std::string>& clips);
+
+  // The server's bounds on a client's weapon shots and throws.
+  static constexpr double kShotBurst = 3;
+  static constexpr double kLeastShotInterval = 0.05;  // seconds: no weapon fires faster than this
+  static constexpr double kThrowsPerSecond = 4;
+  static constexpr double kThrowBurst = 3;
+  static constexpr float kMaxThrowForce = 30;  // twice the hardest authored throw
+  Transient<CommandBudget> shotBudget_;
+  Transient<CommandBudget> throwBudget_;
+  Transient<double> nextRefusalLogAt_;  // when a refusal may be logged again
 };
 
 }  // namespace morkel

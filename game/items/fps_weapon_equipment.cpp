@@ -62,13 +62,14 @@ void FPSWeaponEquipment::OnAction() {
   const uint8_t spread = ToByte(static_cast<float>(Spread) * spreadmult);
   const uint8_t seed = ToByte(Random::Current().Range(0.0f, 255.0f * spreadmult));
 
-  // A view that is not drawn (scale zero, as in the third-person view) flashes at the held model.
-  Transform* muzzle = &GetTransform();
+  // The flash appears at the view's muzzle (its own origin when it has none); a view that is not
+  // drawn (scale zero, as in the third-person view) flashes at the held model's effect point. The
+  // authored muzzle is kept: a later shot in the first-person view flashes at the gun again.
+  Transform* muzzle = MuzzlePoint ? &MuzzlePoint->GetTransform() : &GetTransform();
   if (GetTransform().LocalScale() == Vector3::zero) {
     CharacterInventory* inventory = InventoryOf(character.Get());
     ItemEquipment* held = inventory ? inventory->TDEquipment.Get() : nullptr;
-    if (held && held->EffectPoint) MuzzlePoint = held->EffectPoint.Get();
-    if (MuzzlePoint) muzzle = &MuzzlePoint->GetTransform();
+    if (held && held->EffectPoint) muzzle = &held->EffectPoint->GetTransform();
   }
   if (GameObject* flash = MuzzleFX.Get()) {
     GameObject& copy = Instantiate(*flash, muzzle->Position(), muzzle->Rotation(), &muzzle->GetGameObject());

@@ -93,6 +93,20 @@ TEST_F(CharacterActionsTest, AWeaponShotTakesItsValuesFromTheCatalogueOnEveryMac
   EXPECT_EQ(post.hits, 3) << "an index without a weapon runs no shot";
 }
 
+TEST_F(CharacterActionsTest, TheServerTakesWeaponShotsNoFasterThanTheWeaponFires) {
+  HitCounter& post = SpawnPost(Vec3(0, 1, 5));
+  On(*client_, [&] {
+    for (int shot = 0; shot < 10; ++shot) own_->DoDamageByItemIndex(Vec3(0, 1, 0), Vector3::forward, 1, 5);
+  });
+  Step(3);
+  EXPECT_EQ(post.hits, 9) << "a burst of three shots of three rays passes, the other seven are refused";
+  EXPECT_TRUE(host_->GetLog().Contains("CmddoDamagebyItemIndex refused on"));
+  StepSeconds(0.5);
+  On(*client_, [&] { own_->DoDamageByItemIndex(Vec3(0, 1, 0), Vector3::forward, 1, 5); });
+  Step(3);
+  EXPECT_EQ(post.hits, 12) << "the budget refills at the weapon's rate";
+}
+
 TEST_F(CharacterActionsTest, TheOwnAttackRunsLocallyFirstThenOnEveryMachine) {
   HitCounter& post = SpawnPost(Vec3(0, 1, 0.9f));
   HitCounter* copy = CopyOf<HitCounter>(*client_, IdOf(post));
