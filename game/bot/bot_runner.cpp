@@ -218,7 +218,10 @@ BotSummary BotRunner::Summary() {
   summary.foodMax = last_.foodMax;
   summary.water = last_.water;
   summary.waterMax = last_.waterMax;
-  summary.itemsPickedUp = ItemsGained(start_.items, last_.items);
+  // What was eaten came in first: it counts as picked up (but for what the start already held).
+  std::vector<ItemCount> cameIn = last_.items;
+  cameIn.insert(cameIn.end(), eaten_.begin(), eaten_.end());
+  summary.itemsPickedUp = ItemsGained(start_.items, cameIn);
   summary.roundsFired = roundsFired_;
   summary.eaten = eaten_;
   return summary;
@@ -268,6 +271,7 @@ void BotRunner::Advance(double time) {
       pressed_ = false;
       aimEnded_ = false;
       degreesLeft_ = std::abs(command.degrees);
+      notchesLeft_ = std::abs(command.notches);
       LogInfo("bot: " + BotCommandText(command) + WhereText());
       if (command.kind == Kind::End) break;
     }
@@ -275,6 +279,7 @@ void BotRunner::Advance(double time) {
     if (IsTimed(command.kind)) finished = time - commandStart_ >= command.seconds - kTimeTolerance;
     else if (IsPress(command.kind)) finished = pressed_;
     else if (command.kind == Kind::Aim) finished = aimEnded_;
+    else if (command.kind == Kind::Wheel) finished = notchesLeft_ <= 0;
     else finished = degreesLeft_ <= 0;
     if (!finished) return;
     ++index_;
@@ -322,6 +327,11 @@ std::vector<KeyCode> BotRunner::Play(Input& input, double time, double frameTime
         input.AddMouseDelta(Vec2(0, sign * degrees / sensitivity.y / AxisUnitsPerPixel("Mouse Y")));
       return {};
     }
+    case Kind::Wheel:
+      // One notch a frame: the controls read the frame's wheel as one step whatever its size.
+      --notchesLeft_;
+      input.AddScroll(command.notches < 0 ? -1.0f : 1.0f);
+      return {};
     case Kind::Wait:
     case Kind::End: return {};
     default: break;

@@ -2,9 +2,10 @@
 // presses and releases keys and moves the mouse through the input layer, exactly as a person at the
 // keyboard would, so the whole control path from input to character is exercised; it never touches
 // the character itself. It watches the character only to learn when to start and what the run
-// achieved: where it went, what it picked up, the rounds its held weapons fired (the loaded rounds
-// that went down while one weapon view stayed in the hands) and what it ate (units of an item held
-// in an eating view that left the inventory).
+// achieved: where it went, what it picked up (the units the inventory holds beyond what it held at
+// the start, with those eaten since counted back in), the rounds its held weapons fired (the loaded
+// rounds that went down while one weapon view stayed in the hands) and what it ate (units of an
+// item held in an eating view that left the inventory).
 //
 // Timing. The clock starts at the first frame in which the local playing character exists
 // (Morkel::playerManager()->PlayingCharacter); until then nothing is pressed. It never stops after
@@ -14,9 +15,10 @@
 // drop) is one frame down and released the next (when the same key is still down from the previous
 // command it is released for one frame first, so every press is a fresh one); aim presses the aim
 // button in its first frame and again once its seconds have passed; turn and look move the mouse by at most
-// `turnRate` degrees a second, over as many frames as that takes. Each command starts in the frame
-// after its predecessor's last one (a timed command of 0 seconds and a turn of 0 degrees take no
-// frame). Every command writes "bot: <command> (at x, y, z, heading h)" to the log when it starts:
+// `turnRate` degrees a second, over as many frames as that takes; wheel turns the mouse wheel one
+// notch a frame (the first-person controls take one step a frame, however far the wheel went). Each
+// command starts in the frame after its predecessor's last one (a timed command of 0 seconds, a turn
+// of 0 degrees and a wheel of 0 notches take no frame). Every command writes "bot: <command> (at x, y, z, heading h)" to the log when it starts:
 // where the character stood then, to help whoever writes a script.
 //
 // Look input becomes degrees through the character's FPSController sensitivities when it has one
@@ -115,6 +117,7 @@ class BotRunner : public Facility {
   bool pressed_ = false;        // a press command went down (aim: its first press)
   bool aimEnded_ = false;       // aim: the second press went down
   double degreesLeft_ = 0;      // turn and look
+  int notchesLeft_ = 0;         // wheel
   std::vector<KeyCode> held_;   // keys the bot holds down
 
   Ref<CharacterSystem> tracked_;

@@ -16,7 +16,7 @@ using Direction = BotCommand::Direction;
 using namespace script_text;
 
 // How each command reads: its word and the number it takes.
-enum class Argument { None, Seconds, Degrees, HotKey };
+enum class Argument { None, Seconds, Degrees, HotKey, Notches };
 
 struct CommandForm {
   Kind kind;
@@ -24,7 +24,7 @@ struct CommandForm {
   Argument argument;
 };
 
-constexpr std::array<CommandForm, 17> kForms{{
+constexpr std::array<CommandForm, 18> kForms{{
     {Kind::Wait, "wait", Argument::Seconds},
     {Kind::Walk, "walk", Argument::Seconds},
     {Kind::Sprint, "sprint", Argument::Seconds},
@@ -40,9 +40,13 @@ constexpr std::array<CommandForm, 17> kForms{{
     {Kind::Use, "use", Argument::None},
     {Kind::Aim, "aim", Argument::Seconds},
     {Kind::Equip, "equip", Argument::HotKey},
+    {Kind::Wheel, "wheel", Argument::Notches},
     {Kind::Drop, "drop", Argument::None},
     {Kind::End, "end", Argument::None},
 }};
+
+// The most notches one wheel command turns either way.
+constexpr int kMaxNotches = 100;
 
 constexpr std::array<std::string_view, 4> kDirectionWords{"forward", "back", "left", "right"};
 
@@ -91,6 +95,13 @@ bool ParseCommand(const std::vector<std::string_view>& words, BotCommand& comman
       return false;
     }
     command.hotKey = static_cast<int>(value);
+  } else if (form->argument == Argument::Notches) {
+    if (value < -kMaxNotches || value > kMaxNotches || value != static_cast<int>(value)) {
+      reason = "the notches are a whole number from -" + std::to_string(kMaxNotches) + " to " +
+               std::to_string(kMaxNotches);
+      return false;
+    }
+    command.notches = static_cast<int>(value);
   } else if (form->argument == Argument::Seconds) {
     if (value < 0) {
       reason = "seconds cannot be negative";
@@ -150,6 +161,7 @@ std::string BotCommandText(const BotCommand& command) {
   if (form.argument == Argument::Seconds) text += " " + FormatNumber(command.seconds);
   if (form.argument == Argument::Degrees) text += " " + FormatNumber(command.degrees);
   if (form.argument == Argument::HotKey) text += " " + std::to_string(command.hotKey);
+  if (form.argument == Argument::Notches) text += " " + std::to_string(command.notches);
   if (command.kind == Kind::Walk) text += " " + std::string(kDirectionWords[static_cast<size_t>(command.direction)]);
   return text;
 }

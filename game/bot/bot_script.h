@@ -16,6 +16,9 @@
 //   aim SECONDS                           press the right mouse button to aim, keep aiming for SECONDS,
 //                                         then press it again to stop
 //   equip N                               press the hot key N (1 to 9): the item of shortcut N-1 into the hands
+//   wheel N                               turn the mouse wheel N notches (a whole number from -100 to 100),
+//                                         one a frame: each takes the next item that can be held into the
+//                                         hands, negative ones the previous (the list goes round)
 //   drop                                  press G: drop the item in the hands
 //   end                                   stop here; the lines after it are read but not played
 #pragma once
@@ -29,7 +32,7 @@ namespace morkel {
 
 struct BotCommand {
   enum class Kind {
-    Wait, Walk, Sprint, Turn, Look, Jump, Interact, Crouch, View, Reload, Inventory, Fire, Use, Aim, Equip, Drop, End
+    Wait, Walk, Sprint, Turn, Look, Jump, Interact, Crouch, View, Reload, Inventory, Fire, Use, Aim, Equip, Wheel, Drop, End
   };
   enum class Direction { Forward, Back, Left, Right };
 
@@ -38,6 +41,7 @@ struct BotCommand {
   double degrees = 0;  // Turn, Look
   Direction direction = Direction::Forward;  // Walk
   int hotKey = 0;      // Equip: 1 to 9
+  int notches = 0;     // Wheel: away from the user positive
   int line = 0;        // the script line it came from (1-based)
 
   bool operator==(const BotCommand&) const = default;

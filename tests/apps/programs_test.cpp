@@ -4,9 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <string_view>
 
 namespace morkel::test {
 namespace {
+
+// The number on the summary's "rounds fired:" line; -1 without one.
+int RoundsFired(ChildProcess& game) {
+  constexpr std::string_view kLabel = "rounds fired: ";
+  for (const std::string& line : game.Lines())
+    if (size_t at = line.find(kLabel); at != std::string::npos) return std::atoi(line.c_str() + at + kLabel.size());
+  return -1;
+}
 
 TEST(MorkelProgram, AStopSignalEndsTheGameWithItsNormalShutdown) {
   TempDir dir;
@@ -42,7 +52,9 @@ TEST(MorkelProgram, TheDemoBotPlaysTheForestAloneAndEndsWithItsSummaryAndAPictur
   EXPECT_TRUE(game.Printed("Spawn player"));
   EXPECT_TRUE(game.Printed("bot summary:"));
   EXPECT_TRUE(game.Printed("health: 100/100"));
-  EXPECT_TRUE(game.Printed("items picked up: Apple x 2, Water Bottle x 1, Axe x 1"));
+  EXPECT_TRUE(game.Printed("items picked up: Apple x 2, Water Bottle x 1, Axe x 1, Pistol x 1, Pistol Ammo x"));
+  EXPECT_GT(RoundsFired(game), 0) << "the pistol taken into the hands fired";
+  EXPECT_TRUE(game.Printed("eaten: Apple x 1"));
   EXPECT_TRUE(game.Printed("screenshot: wrote"));
   ASSERT_TRUE(std::filesystem::exists(picture));
   EXPECT_GT(std::filesystem::file_size(picture), 10000u) << "a drawn frame, not an empty one";

@@ -225,6 +225,23 @@ TEST_F(BotRunnerTest, TheHandsCommandsPressTheirKeysAndAimPressesTwice) {
   EXPECT_TRUE(runtime_.GetLog().Contains("bot: aim 0.2"));
 }
 
+TEST_F(BotRunnerTest, TheWheelTurnsOneNotchAFrameEitherWay) {
+  players_->PlayingCharacter = character_;
+  BotRunner& bot = Start("wheel 2\nwheel 0\nwheel -1\nuse\nend\n");
+  auto frame = [&] {
+    runtime_.Step(kFrame);
+    const Input& input = runtime_.GetInput();
+    if (input.GetKeyDown(KeyCode::Mouse0)) return std::string("Mouse0");
+    return input.MouseScroll() == 0 ? std::string() : "scroll " + std::to_string(static_cast<int>(input.MouseScroll()));
+  };
+  // A wheel of no notches takes no frame; the press after the last notch comes in the next one.
+  const char* expected[] = {"scroll 1", "scroll 1", "scroll -1", "Mouse0", ""};
+  int number = 0;
+  for (const char* want : expected) EXPECT_EQ(frame(), want) << "frame " << ++number;
+  EXPECT_TRUE(bot.ScriptDone());
+  EXPECT_TRUE(runtime_.GetLog().Contains("bot: wheel -1"));
+}
+
 TEST_F(BotRunnerTest, TheSummaryCountsTheRoundsFiredAndWhatWasEatenFromTheHands) {
   ItemData& apple = Item("MK7", "Apple");
   inventory_->Items.push_back(ItemCollector{.Item = &apple, .Num = 2});
@@ -255,6 +272,35 @@ TEST_F(BotRunnerTest, TheSummaryCountsTheRoundsFiredAndWhatWasEatenFromTheHands)
   BotSummary summary = bot.Summary();
   EXPECT_EQ(summary.roundsFired, 4);
   EXPECT_EQ(summary.eaten, (std::vector<ItemCount>{{"MK7", "Apple", 2}}));
+  EXPECT_TRUE(summary.itemsPickedUp.empty()) << "both apples were there at the start";
+}
+
+TEST_F(BotRunnerTest, AnItemPickedUpAndThenEatenStillCountsAsPickedUp) {
+  ItemData& apple = Item("MK7", "Apple");
+  ItemData& axe = Item("MK3", "Axe");
+  inventory_->Items.push_back(ItemCollector{.Item = &apple, .Num = 1});
+  GameObject& meal = runtime_.CreateGameObject("meal");
+  meal.AddComponent<ApplyFood>();
+  meal.SetActive(false);
+  FPSItemUsing& food = runtime_.CreateGameObject("food").AddComponent<FPSItemUsing>();
+  food.Item = &meal;
+  food.ItemUsed = &apple;
+  players_->PlayingCharacter = character_;
+  BotRunner& bot = Start("wait 10\n");
+  Frame();  // the start: one apple
+  inventory_->Items.front().Num = 3;
+  inventory_->Items.push_back(ItemCollector{.Item = &axe, .Num = 1});
+  Frame();
+  inventory_->FPSEquipment = &food;
+  Frame();
+  inventory_->Items.front().Num = 1;  // two eaten
+  Frame();
+  inventory_->Items.erase(inventory_->Items.begin());  // and the last
+  inventory_->FPSEquipment = nullptr;
+  Frame();
+  const BotSummary summary = bot.Summary();
+  EXPECT_EQ(summary.eaten, (std::vector<ItemCount>{{"MK7", "Apple", 3}}));
+  EXPECT_EQ(summary.itemsPickedUp, (std::vector<ItemCount>{{"MK3", "Axe", 1}, {"MK7", "Apple", 2}}));
 }
 
 }  // namespace

@@ -38,6 +38,8 @@ TEST(BotScript, GoodLinesGiveTheirCommandAndReadBackFromTheirText) {
       {"use", {.kind = Kind::Use}, "use"},
       {"aim 1.5", {.kind = Kind::Aim, .seconds = 1.5}, "aim 1.5"},
       {"equip 3", {.kind = Kind::Equip, .hotKey = 3}, "equip 3"},
+      {"wheel 2", {.kind = Kind::Wheel, .notches = 2}, "wheel 2"},
+      {"wheel -100", {.kind = Kind::Wheel, .notches = -100}, "wheel -100"},
       {"drop", {.kind = Kind::Drop}, "drop"},
       {"end", {.kind = Kind::End}, "end"},
   };
@@ -81,6 +83,11 @@ TEST(BotScript, BadLinesNameTheirLineAndReason) {
       {"equip 0", "the hot key is a whole number from 1 to 9"},
       {"equip 10", "the hot key is a whole number from 1 to 9"},
       {"equip 1.5", "the hot key is a whole number from 1 to 9"},
+      {"wheel", "wheel needs N"},
+      {"wheel 1.5", "the notches are a whole number from -100 to 100"},
+      {"wheel 101", "the notches are a whole number from -100 to 100"},
+      {"wheel 1e30", "the notches are a whole number from -100 to 100"},
+      {"wheel 1 back", "wheel takes too much (\"back\")"},
       {"aim -1", "seconds cannot be negative"},
       {"use 2", "use takes nothing (\"2\")"},
   };
