@@ -157,12 +157,15 @@ std::optional<BotScript> ParseBotScriptFile(const std::string& path, std::string
 
 std::string BotCommandText(const BotCommand& command) {
   const CommandForm& form = FormOf(command.kind);
+  std::string argument;
+  if (form.argument == Argument::Seconds) argument = FormatNumber(command.seconds);
+  if (form.argument == Argument::Degrees) argument = FormatNumber(command.degrees);
+  if (form.argument == Argument::HotKey) argument = std::to_string(command.hotKey);
+  if (form.argument == Argument::Notches) argument = std::to_string(command.notches);
+  if (command.kind == Kind::Walk) argument.append(" ").append(kDirectionWords[static_cast<size_t>(command.direction)]);
+  // Appended piece by piece: GCC 12 warns falsely on `" " + std::string` once inlined.
   std::string text(form.word);
-  if (form.argument == Argument::Seconds) text += " " + FormatNumber(command.seconds);
-  if (form.argument == Argument::Degrees) text += " " + FormatNumber(command.degrees);
-  if (form.argument == Argument::HotKey) text += " " + std::to_string(command.hotKey);
-  if (form.argument == Argument::Notches) text += " " + std::to_string(command.notches);
-  if (command.kind == Kind::Walk) text += " " + std::string(kDirectionWords[static_cast<size_t>(command.direction)]);
+  if (!argument.empty()) text.append(" ").append(argument);
   return text;
 }
 

@@ -72,6 +72,15 @@ Sample Make(const char* name, bool toRelay, M message) {
           [message](NetWriter& w) { message.Write(w); }};
 }
 
+// An answer made whole by a function: GCC 12 warns falsely (maybe-uninitialized) on a nested brace
+// temporary holding a string once the Release build inlines it.
+Answer Said(bool success, std::string info = "") {
+  Answer answer;
+  answer.success = success;
+  answer.extendedInfo = std::move(info);
+  return answer;
+}
+
 std::vector<Sample> Samples() {
   MatchSnapshot row{77, "Forest \xc3\xa9t\xc3\xa9", 3, 8, true};
   morkel::MatchInfo info{"203.0.113.9", 65535, -5, 0xFFFFFFFFu};
@@ -82,10 +91,10 @@ std::vector<Sample> Samples() {
       Make("RegisterHost", true, RegisterHost{77, 65535}),
       Make("Heartbeat", true, Heartbeat{77}),
       Make("DropMatch", true, DropMatch{77}),
-      Make("MatchCreated", false, MatchCreated{{true, "made"}, info}),
-      Make("MatchList", false, MatchList{{true, ""}, std::vector<MatchSnapshot>(kMaxPageSize, row)}),
-      Make("MatchJoined", false, MatchJoined{{false, "the match is full"}, info}),
-      Make("HostRegistered", false, HostRegistered{{true, ""}}),
+      Make("MatchCreated", false, MatchCreated{Said(true, "made"), info}),
+      Make("MatchList", false, MatchList{Said(true), std::vector<MatchSnapshot>(kMaxPageSize, row)}),
+      Make("MatchJoined", false, MatchJoined{Said(false, "the match is full"), info}),
+      Make("HostRegistered", false, HostRegistered{Said(true)}),
   };
 }
 
@@ -117,10 +126,10 @@ TEST(RelayProtocol, TheBytesAreThoseBothEndsSpeak) {
   EXPECT_EQ(create.Bytes(), (std::vector<uint8_t>{0x01, 0x07, 0x04, 'C', 'a', 'm', 'p', 0x04, 0x01, 0x02, 'p', 'w',
                                                   0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F, 0xAC, 0x02}));
   NetWriter list;
-  WritePacket(list, 7, MatchList{{true, ""}, {{5, "A", 1, 4, true}}});
+  WritePacket(list, 7, MatchList{Said(true), {{5, "A", 1, 4, true}}});
   EXPECT_EQ(list.Bytes(), (std::vector<uint8_t>{0x04, 0x07, 0x01, 0x00, 0x01, 0x05, 0x01, 'A', 0x01, 0x04, 0x01}));
   NetWriter joined;
-  WritePacket(joined, 9, MatchJoined{{true, ""}, {"h", 300, 0, 5}});
+  WritePacket(joined, 9, MatchJoined{Said(true), {"h", 300, 0, 5}});
   EXPECT_EQ(joined.Bytes(), (std::vector<uint8_t>{0x06, 0x09, 0x01, 0x00, 0x01, 'h', 0xAC, 0x02, 0x00, 0x05}));
   NetWriter heartbeat;
   WritePacket(heartbeat, 0, Heartbeat{128});
