@@ -60,6 +60,7 @@ TEST_F(EquipmentContentTest, EveryWornOrHeldItemHasAModelForAPointOfThePlayer) {
       EXPECT_TRUE(weapon->MuzzleFX);
     }
     bool worn = kind == EquipType::Head || kind == EquipType::Armor;
+    EXPECT_EQ(model.AutoEquip, worn) << "armour is worn as it is picked up; the rest waits for the hands";
     if (worn) {
       EXPECT_GT(model.Armor, 0);
     } else {
