@@ -9,6 +9,7 @@
 #include "game/items/item_equipment.h"
 #include "game/items/item_manager.h"
 #include "game/items/item_sticker.h"
+#include "runtime/core/script_text.h"
 #include "runtime/math/number_text.h"
 
 #include <string_view>
@@ -154,13 +155,8 @@ void CharacterInventory::AutoEquiping(const ItemData* itemdata) {
 // back, and is left empty); when either does not fit nothing changes.
 void CharacterInventory::SwapEquppedSticker(ItemSticker* sticker1, ItemSticker* sticker2) {
   if (!sticker1 || !sticker2 || sticker1 == sticker2) return;
-  auto shownOn = [&](const ItemSticker* sticker) -> ItemCollector* {
-    for (ItemCollector& slot : Items)
-      if (slot.EquipIndex == sticker->Index) return &slot;
-    return nullptr;
-  };
-  ItemCollector* c1 = shownOn(sticker1);
-  ItemCollector* c2 = shownOn(sticker2);
+  ItemCollector* c1 = GetItemCollectorByEquipIndex(sticker1->Index);
+  ItemCollector* c2 = GetItemCollectorByEquipIndex(sticker2->Index);
   if (!c1 && !c2) return;
   if ((c1 && KindOf(c1->Item.Get()) != sticker2->equipType) || (c2 && KindOf(c2->Item.Get()) != sticker1->equipType))
     return;
@@ -460,17 +456,11 @@ void CharacterInventory::onReceivedStickers(const std::string& text) {
   IsReady = true;
   ItemManager* catalogue = Morkel::itemManager();
   if (!catalogue) return;
-  size_t position = 0;
-  size_t start = 0;
-  std::string_view rest(text);
-  while (start <= rest.size()) {
-    size_t end = rest.find(',', start);
-    if (end == std::string_view::npos) end = rest.size();
-    std::string_view value = rest.substr(start, end - start);
-    size_t point = position++;
-    start = end + 1;
+  const std::vector<std::string_view> values = script_text::SplitAt(text, ',');
+  for (size_t point = 0; point < values.size() && point < itemStickers.size(); ++point) {
+    std::string_view value = values[point];
     int32_t index = 0;
-    if (value.empty() || !TryParseInt32(value, index) || point >= itemStickers.size()) continue;
+    if (value.empty() || !TryParseInt32(value, index)) continue;
     ItemSticker* sticker = itemStickers[point].Get();
     if (!sticker) continue;
     if (index == -1) {

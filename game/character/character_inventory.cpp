@@ -8,6 +8,7 @@
 #include "game/core/morkel.h"
 #include "game/items/item_manager.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace morkel {
@@ -198,6 +199,10 @@ ItemCollector* CharacterInventory::GetItemCollectorByEquipIndex(int32_t index) {
   for (ItemCollector& slot : Items)
     if (slot.EquipIndex == index) return &slot;
   return nullptr;
+}
+
+int32_t CharacterInventory::GetCollectorFPSindex() const {
+  return std::max(PositionOf(collectorAttachedTemp), 0);
 }
 
 ItemCollector* CharacterInventory::GetLatestItemCollector() { return Items.empty() ? nullptr : &Items.back(); }

@@ -168,6 +168,8 @@ class CharacterInventory : public NetworkBehaviour {
   ItemCollector* SlotAt(int32_t index);
   // The record's list position, or -1 when it is not one of the slots.
   int32_t PositionOf(const ItemCollector* item) const;
+  // The list position of the slot whose view was last put into the hands; 0 when it is not a slot.
+  int32_t GetCollectorFPSindex() const;
   // Records of the world items (objects tagged "Item") within `radius` of the character, in scene
   // order: Item is the world item itself, ItemIndex its template's catalogue index, Num its Quantity.
   std::vector<ItemCollector> GetAllItemAround(float radius) const;

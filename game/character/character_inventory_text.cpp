@@ -4,28 +4,13 @@
 
 #include "game/core/morkel.h"
 #include "game/items/item_manager.h"
+#include "runtime/core/script_text.h"
 #include "runtime/math/number_text.h"
 
 #include <string_view>
 
 namespace morkel {
 
-
-namespace {
-
-// `text` cut at every `separator`; a text ending with the separator gives an empty last value.
-std::vector<std::string_view> Split(std::string_view text, char separator) {
-  std::vector<std::string_view> parts;
-  size_t start = 0;
-  for (size_t at = text.find(separator); at != std::string_view::npos; at = text.find(separator, start)) {
-    parts.push_back(text.substr(start, at - start));
-    start = at + 1;
-  }
-  parts.push_back(text.substr(start));
-  return parts;
-}
-
-}  // namespace
 
 std::string CharacterInventory::GetItemDataText() const {
   std::string ids, counts, tags, shortcuts;
@@ -51,7 +36,7 @@ bool CharacterInventory::ReadText(const std::string& itemdatatext, size_t lists,
   SetUpdateCount(UpdateCount + 1);
   ItemManager* catalogue = Morkel::itemManager();
   if (!catalogue) return false;
-  std::vector<std::string_view> parts = Split(itemdatatext, '|');
+  std::vector<std::string_view> parts = script_text::SplitAt(itemdatatext, '|');
   if (parts.size() < lists) {
     LogWarning("Item list text of '" + Name() + "' has " + std::to_string(parts.size()) + " lists, needs " +
                std::to_string(lists) + ": ignored");
@@ -59,7 +44,7 @@ bool CharacterInventory::ReadText(const std::string& itemdatatext, size_t lists,
   }
   if (replace) RemoveAllItem();
   std::vector<std::vector<std::string_view>> values;
-  for (size_t list = 0; list < lists; ++list) values.push_back(Split(parts[list], ','));
+  for (size_t list = 0; list < lists; ++list) values.push_back(script_text::SplitAt(parts[list], ','));
   const std::vector<std::string_view>& ids = values[0];
   for (size_t i = 0; i < ids.size(); ++i) {
     if (ids[i].empty()) continue;

@@ -4,7 +4,6 @@
 #include "game/character/character_system.h"
 #include "game/character/fps_controller.h"
 #include "game/items/item_data.h"
-#include "game/character/fps_controller.h"
 #include "game/items/view_holder.h"
 #include "runtime/audio/audio.h"
 

@@ -33,6 +33,17 @@ std::vector<std::string_view> Split(std::string_view text) {
   return tokens;
 }
 
+std::vector<std::string_view> SplitAt(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  for (size_t at = text.find(separator); at != std::string_view::npos; at = text.find(separator, start)) {
+    parts.push_back(text.substr(start, at - start));
+    start = at + 1;
+  }
+  parts.push_back(text.substr(start));
+  return parts;
+}
+
 std::string_view TakeToken(std::string_view& text) {
   text = TrimLeft(text);
   size_t end = 0;

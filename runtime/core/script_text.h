@@ -1,5 +1,6 @@
 // script_text.h: the pieces of the line-based script texts (scripted input, bots): lines, comments,
-// blank-separated words and plain numbers in the shortest text that reads back exactly.
+// blank-separated words and plain numbers in the shortest text that reads back exactly; and the values
+// of the game's separated lists (an inventory's item texts).
 #pragma once
 
 #include <cassert>
@@ -21,6 +22,8 @@ std::string_view TrimRight(std::string_view text);
 std::string_view StripComment(std::string_view text);
 // The blank-separated words of `text`.
 std::vector<std::string_view> Split(std::string_view text);
+// `text` cut at every `separator`; a text ending with the separator gives an empty last value.
+std::vector<std::string_view> SplitAt(std::string_view text, char separator);
 // Takes the first blank-separated word off `text`.
 std::string_view TakeToken(std::string_view& text);
 

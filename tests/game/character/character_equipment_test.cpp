@@ -125,6 +125,7 @@ TEST_F(CharacterEquipmentTest, AGunInTheHandsIsHiddenOnItsBackPointUntilAnotherI
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->CollectorSlot, rifle) << "the weapon view is bound to its slot";
   EXPECT_EQ(inventory.GetInUseCollector(), rifle);
+  EXPECT_EQ(inventory.GetCollectorFPSindex(), 0) << "the rifle's slot is the first";
   EXPECT_EQ(inventory.GenStickerTextData(), "1,-1,-1,-1,-1,-1,-1,") << "others see the rifle in the hands only";
 
   inventory.EquipItemByCollector(pistol);
@@ -135,6 +136,7 @@ TEST_F(CharacterEquipmentTest, AGunInTheHandsIsHiddenOnItsBackPointUntilAnotherI
   EXPECT_FALSE(rendersOn(Point(inventory, 5)));
   EXPECT_EQ(inventory.GenStickerTextData(), "0,-1,-1,-1,1,-1,-1,");
   EXPECT_EQ(Point(inventory, 6).GetGameObject().Children().size(), 1u) << "one view in the hands";
+  EXPECT_EQ(inventory.GetCollectorFPSindex(), 1) << "the pistol's slot is the second";
 
   inventory.CycleHeldItem(1);
   EXPECT_EQ(inventory.GetInUseCollector(), rifle) << "the wheel goes round the items that can be held";
