@@ -51,8 +51,7 @@ bool CharacterInventory::IsOwnerCopy() const { return HasAuthority() || (!IsServ
 
 // The owner's copy is ready from the start: its points are whatever it equips.
 void CharacterInventory::Update() {
-  int32_t position = 0;
-  for (ItemCollector& slot : Items) slot.InventoryIndex = position++;
+  Renumber();
 
   if (IsOwnerCopy()) {
     IsReady = true;
