@@ -61,13 +61,10 @@ bool CharacterInventory::DropUnits(ItemCollector* slot, int32_t num, int32_t num
 }
 
 bool CharacterInventory::DropItemBySticker(const ItemSticker* sticker) {
-  if (!sticker) return false;
-  for (ItemCollector& slot : Items)
-    if (slot.EquipIndex == sticker->Index) {
-      DropItemByCollector(&slot, slot.Num);
-      return true;
-    }
-  return false;
+  ItemCollector* slot = sticker ? GetItemCollectorByEquipIndex(sticker->Index) : nullptr;
+  if (!slot) return false;
+  DropItemByCollector(slot, slot->Num);
+  return true;
 }
 
 bool CharacterInventory::DropItemBySameEquipType(const ItemData* itemdata) {
@@ -75,8 +72,8 @@ bool CharacterInventory::DropItemBySameEquipType(const ItemData* itemdata) {
   if (!wanted) return false;
   EquipType kind = wanted->itemType;
   int32_t points = 0;
-  for (const ItemSticker* sticker : GetGameObject().GetComponentsInChildren<ItemSticker>(true))
-    if (sticker->equipType == kind) ++points;
+  for (const Ref<ItemSticker>& sticker : itemStickers)
+    if (sticker && sticker->equipType == kind) ++points;
   auto uniqueOfKind = [&](const ItemCollector& slot) {
     const ItemEquipment* model = slot.Item ? slot.Item->ItemEquip.Get() : nullptr;
     return slot.Item->UniqueItem && model && model->itemType == kind;

@@ -210,6 +210,31 @@ TEST_F(CharacterEquipmentTest, AppliedTextsBuildTheModelsTheyNameAndRefuseWhatDo
   EXPECT_FALSE(inventory.IsReady) << "an empty text sets nothing up";
 }
 
+TEST_F(CharacterEquipmentTest, MakingRoomForAUniqueItemDropsTheSpareOneFirstThenTheOneOnItsLastPoint) {
+  CharacterInventory& inventory = Character();
+  ItemData* pistol = catalogue_->GetItemDataByName("Pistol");
+  ItemCollector* worn = Give(inventory, "Pistol");
+  inventory.EquipItemByCollector(worn);
+  Give(inventory, "Pistol");
+  ASSERT_EQ(inventory.Items.size(), 2u);
+
+  EXPECT_TRUE(inventory.DropItemBySameEquipType(pistol));
+  ASSERT_EQ(inventory.Items.size(), 1u);
+  EXPECT_EQ(&inventory.Items.front(), worn) << "the pistol on no point goes first";
+  EXPECT_TRUE(runtime_.GetLog().Contains("Drop from inventoryPistol"));
+
+  EXPECT_TRUE(inventory.DropItemBySameEquipType(pistol)) << "the one holster is taken";
+  EXPECT_TRUE(inventory.Items.empty());
+  EXPECT_TRUE(runtime_.GetLog().Contains("Drop from slotPistol"));
+  EXPECT_FALSE(inventory.DropItemBySameEquipType(pistol));
+  EXPECT_FALSE(inventory.DropItemBySticker(&Point(inventory, 5))) << "the holster shows nothing now";
+
+  ItemCollector* rifle = Give(inventory, "Rifle");
+  inventory.EquipItemByCollector(rifle);
+  EXPECT_TRUE(inventory.DropItemBySticker(&Point(inventory, 4)));
+  EXPECT_TRUE(inventory.Items.empty()) << "the whole slot on the back point is dropped";
+}
+
 TEST_F(CharacterEquipmentTest, SwappingPointsMovesEachItemWhereItsKindFits) {
   CharacterInventory& inventory = Character();
   ItemCollector* first = Give(inventory, "Helmet");
