@@ -79,6 +79,16 @@ SyncEntry SyncEntry::OwnerOnly() && {
   return std::move(*this);
 }
 
+SyncEntry SyncEntry::Pose() && {
+  pose = true;
+  return std::move(*this);
+}
+
+SyncEntry SyncEntry::OwnerMoves() && {
+  ownerMoves = true;
+  return std::move(*this);
+}
+
 namespace detail {
 
 std::vector<ArgLimits> ParseArgNames(const char* names, size_t count) {
@@ -123,6 +133,8 @@ NetClass::NetClass(const NetClass* base, const char* className, std::initializer
     stateLevels_ = base_->stateLevels_;
     bitCount_ = base_->bitCount_;
     ownerOnlyMask_ = base_->ownerOnlyMask_;
+    poseMask_ = base_->poseMask_;
+    ownerMovesMask_ = base_->ownerMovesMask_;
     referenceMask_ = base_->referenceMask_;
     if (stateChannel_ < 0) stateChannel_ = base_->stateChannel_;
     if (sendInterval_ < 0) sendInterval_ = base_->sendInterval_;
@@ -131,6 +143,8 @@ NetClass::NetClass(const NetClass* base, const char* className, std::initializer
     assert(bitCount_ < 32 && "a networked component has at most 32 synchronized variables");
     var.bit = bitCount_++;
     if (var.ownerOnly) ownerOnlyMask_ |= 1u << var.bit;
+    if (var.pose) poseMask_ |= 1u << var.bit;
+    if (var.ownerMoves) ownerMovesMask_ |= 1u << var.bit;
     if (var.resolve) referenceMask_ |= 1u << var.bit;
     allVars_.push_back(&var);
   }
@@ -140,6 +154,8 @@ NetClass::NetClass(const NetClass* base, const char* className, std::initializer
     allCalls_.push_back(&call);
   }
   if (!vars_.empty() || state_.write) stateLevels_.push_back(this);
+  for (const NetClass* level : stateLevels_)
+    if (level->state_.write) poseMask_ = 0;
   stateName_ = std::string("State ") + className_;
   stateKey_ = NameHash(stateName_);
 }

@@ -322,6 +322,8 @@ struct SyncEntry {
   std::string name{};
   MemberKey key;
   bool ownerOnly = false;
+  bool pose = false;
+  bool ownerMoves = false;
   int bit = -1;  // assigned by the class table
   // Writes the value, or the type's empty value in the same shape.
   std::function<void(const NetworkBehaviour&, NetWriter&, bool empty)> write;
@@ -335,6 +337,12 @@ struct SyncEntry {
 
   // Other connections than the owner's receive the empty value in the same wire shape.
   SyncEntry OwnerOnly() &&;
+  // A pose (a position, a heading, a steering angle): its updates travel on the unreliable channel, in
+  // an update of their own, and the last one is sent again reliably once the pose stops changing.
+  SyncEntry Pose() &&;
+  // The owner moves the object itself and sends its pose: the owner's connection is not sent this
+  // variable's updates (it still gets it in the full state).
+  SyncEntry OwnerMoves() &&;
 };
 
 // A class level's own state block, written after its variables: in the full state with `initial`
@@ -372,6 +380,10 @@ class NetClass {
   const LevelState* OwnState() const { return state_.write ? &state_ : nullptr; }
   int BitCount() const { return bitCount_; }
   uint32_t OwnerOnlyMask() const { return ownerOnlyMask_; }
+  // Pose variables that may travel unreliably; 0 when a level writes its own state block (its shape
+  // follows the whole mask, so the component's updates are never split).
+  uint32_t PoseMask() const { return poseMask_; }
+  uint32_t OwnerMovesMask() const { return ownerMovesMask_; }
   uint32_t ReferenceMask() const { return referenceMask_; }
   bool HasState() const { return !stateLevels_.empty(); }
   // -1 / < 0 when no level chose: the network's defaults apply.
@@ -393,6 +405,8 @@ class NetClass {
   std::vector<const SyncEntry*> allVars_;
   int bitCount_ = 0;
   uint32_t ownerOnlyMask_ = 0;
+  uint32_t poseMask_ = 0;
+  uint32_t ownerMovesMask_ = 0;
   uint32_t referenceMask_ = 0;
   int stateChannel_ = -1;
   double sendInterval_ = -1;

@@ -40,6 +40,7 @@ const Network::Handler Network::kHandlers[] = {
     {MsgKind::Destroy, false, "Destroy", true, &Route<&Spawning::HandleDestroy>},
     {MsgKind::Owner, false, "Owner", true, &Route<&Spawning::HandleOwner>},
     {MsgKind::State, false, "State", false, &Route<&Replication::HandleState>},
+    {MsgKind::PoseState, false, "PoseState", false, &Route<&Replication::HandlePoseState>},
     {MsgKind::Rpc, false, "Rpc", false, &Route<&Calls::HandleRpc>},
     {MsgKind::TargetRpc, false, "TargetRpc", false, &Route<&Calls::HandleTargetRpc>},
     {MsgKind::Command, false, "Command", false, &Route<&Calls::HandleCommandOnClient>},
@@ -57,6 +58,7 @@ const Network::Handler Network::kHandlers[] = {
     {MsgKind::Destroy, true, "Destroy", false, &Route<&Peers::HandleNotForServer>},
     {MsgKind::Owner, true, "Owner", false, &Route<&Peers::HandleNotForServer>},
     {MsgKind::State, true, "State", false, &Route<&Peers::HandleNotForServer>},
+    {MsgKind::PoseState, true, "PoseState", false, &Route<&Peers::HandleNotForServer>},
     {MsgKind::Refused, true, "Refused", false, &Route<&Peers::HandleNotForServer>},
 };
 
@@ -262,6 +264,7 @@ NetworkConnection* Network::CommandSender() const { return calls_->Sender(); }
 bool Network::TransportStarted() const { return peers_->TransportStarted(); }
 uint64_t Network::UserBytesSent() const { return peers_->UserBytesSent(); }
 uint64_t Network::FullBytesSent() const { return peers_->FullBytesSent(); }
+uint64_t Network::DatagramsSent() const { return peers_->DatagramsSent(); }
 
 void Network::Count(std::unordered_map<uint32_t, MessageCounter>& counters, uint32_t key, const std::string& name,
                     size_t bytes) {

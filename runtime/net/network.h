@@ -42,6 +42,7 @@ struct NetworkSettings {
   double worldBound = 100000;   // every float parameter lies within +-this unless its table says otherwise
   int malformedPerSecond = 10;  // past this many dropped messages within one second a peer is disconnected
   double sendInterval = 0.1;    // seconds between state updates of one component, unless its class chooses
+  double sendTick = 0.1;        // seconds between the flushes that carry state: one datagram a connection each
 };
 
 struct ServerOptions {
@@ -216,6 +217,7 @@ class Network : public Facility {
   // the transport's framing and IP/UDP headers.
   uint64_t UserBytesSent() const;
   uint64_t FullBytesSent() const;
+  uint64_t DatagramsSent() const;
   const std::unordered_map<uint32_t, MessageCounter>& MessagesSent() const { return sent_; }
   const std::unordered_map<uint32_t, MessageCounter>& MessagesReceived() const { return received_; }
   const MessageCounter* SentCounter(const std::string& name) const;

@@ -153,6 +153,10 @@ class NetworkBehaviour : public Component {
     uint32_t dirty = 0;
     uint32_t hookGuard = 0;
     double lastSend = -1e300;
+    bool poseInFlight = false;  // the last pose update went unreliably: it is sent again once settled
+    uint16_t poseSent = 0;      // the sequence of the last PoseState sent (the server)
+    uint16_t poseApplied = 0;   // of the last one applied (a client), valid with posesSeen
+    bool posesSeen = false;
     int index = -1;
     Ref<NetworkIdentity> identity;
   };

@@ -79,6 +79,13 @@ uint64_t Network::Peers::FullBytesSent() const {
   return total;
 }
 
+uint64_t Network::Peers::DatagramsSent() const {
+  uint64_t total = closedCounters_.datagrams;
+  if (serverTransport_) total += serverTransport_->Counters().datagrams;
+  if (clientTransport_) total += clientTransport_->Counters().datagrams;
+  return total;
+}
+
 // ---------------- connections ----------------
 
 NetworkConnection* Network::Peers::Find(int connectionId) const {

@@ -29,6 +29,7 @@ class Network::Peers {
   uint16_t ServerPort() const { return serverTransport_ ? serverTransport_->LocalPort() : 0; }
   uint64_t UserBytesSent() const;
   uint64_t FullBytesSent() const;
+  uint64_t DatagramsSent() const;
 
   // ---- connections ----
   int MaxConnections() const { return maxConnections_; }

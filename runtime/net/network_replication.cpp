@@ -49,7 +49,7 @@ void Network::Replication::FlushConnection(NetworkConnection& connection, Transp
 
 void Network::Replication::Flush() {
   double now = net_.runtime_.GetClock().time;
-  if (net_.serverActive_) FlushState();
+  if (net_.serverActive_ && SendTickDue(now)) FlushState();
   Peers& peers = *net_.peers_;
   if (Transport* transport = peers.ServerTransport()) {
     for (const auto& connection : peers.List())
@@ -66,46 +66,104 @@ void Network::Replication::Flush() {
 
 // ---------------- state updates ----------------
 
-void Network::Replication::SendStateUpdate(NetworkIdentity& identity, NetworkBehaviour& behaviour, uint8_t channel) {
-  uint32_t mask = behaviour.live_->dirty;
-  if (!mask) return;
-  behaviour.live_->dirty = 0;
-  behaviour.live_->lastSend = net_.runtime_.GetClock().time;
-  if (identity.ServerOnly) return;
+bool Network::Replication::SendTickDue(double now) {
+  if (now + 1e-9 < nextTick_) return false;
+  const double tick = net_.Settings().sendTick;
+  // Ticks keep their nominal times, so a late frame does not push every later tick back; a run that
+  // fell a whole tick behind starts again from now.
+  tickTime_ = nextTick_ > now - tick ? nextTick_ : now;
+  nextTick_ = tickTime_ + tick;
+  return true;
+}
+
+namespace {
+
+// The variables that travel in PoseState messages: the poses, or everything of a class that chose
+// the unreliable channel for its state.
+uint32_t SequencedMask(const NetworkBehaviour& behaviour) {
+  if (!IsReliableChannel(behaviour.StateChannel())) return ~0u;
+  return behaviour.GetNetClass().PoseMask();
+}
+
+}  // namespace
+
+void Network::Replication::SendMasked(NetworkIdentity& identity, NetworkBehaviour& behaviour, uint32_t mask,
+                                      uint8_t channel, bool poses) {
   const NetClass& table = behaviour.GetNetClass();
+  NetworkBehaviour::Live& live = *behaviour.live_;
   NetworkConnection* owner = identity.live_->owner;
-  bool split = (mask & table.OwnerOnlyMask()) && owner && owner->ready_ && !owner->local_;
+  const bool ownerRemote = owner && owner->ready_ && !owner->local_;
+  const uint32_t ownerMask = mask & ~table.OwnerMovesMask();
+  const bool split = ownerRemote && ((mask & table.OwnerOnlyMask()) || ownerMask != mask);
+  if (poses) ++live.poseSent;
   NetWriter others;
   NetWriter forOwner;
   for (const auto& connection : net_.peers_->List()) {
     if (!connection->ready_ || connection->local_) continue;
-    bool isOwner = split && connection.get() == owner;
+    const bool isOwner = split && connection.get() == owner;
+    if (isOwner && !ownerMask) continue;
     NetWriter& message = isOwner ? forOwner : others;
     if (message.Size() == 0) {
-      BeginMessage(message, static_cast<uint8_t>(MsgKind::State));
+      BeginMessage(message, static_cast<uint8_t>(poses ? MsgKind::PoseState : MsgKind::State));
       message.WriteNetId(identity.live_->netId);
-      message.WritePacked(static_cast<uint32_t>(behaviour.live_->index));
-      WriteUpdate(behaviour, message, mask, isOwner);
+      message.WritePacked(static_cast<uint32_t>(live.index));
+      if (poses) message.WriteU16(live.poseSent);
+      WriteUpdate(behaviour, message, isOwner ? ownerMask : mask, isOwner);
     }
     Send(*connection, channel, message, table.StateKey(), table.StateName());
   }
 }
 
+void Network::Replication::SendStateUpdate(NetworkIdentity& identity, NetworkBehaviour& behaviour, uint8_t channel,
+                                           bool settle) {
+  NetworkBehaviour::Live& live = *behaviour.live_;
+  const uint32_t poseMask = behaviour.GetNetClass().PoseMask();
+  const uint32_t sequenced = SequencedMask(behaviour);
+  const uint32_t dirty = live.dirty;
+  live.dirty = 0;
+  live.lastSend = tickTime_;
+  live.poseInFlight = false;
+  if (identity.ServerOnly) return;
+  if (const uint32_t unreliable = dirty & sequenced) {
+    SendMasked(identity, behaviour, unreliable, kUnreliableChannel, true);
+    live.poseInFlight = (unreliable & poseMask) != 0;
+  } else if (settle) {
+    SendMasked(identity, behaviour, poseMask, kReliableChannel, true);
+  }
+  if (const uint32_t reliable = dirty & ~sequenced) SendMasked(identity, behaviour, reliable, channel, false);
+}
+
+void Network::Replication::SendDirtyReliably(NetworkIdentity& identity, NetworkBehaviour& behaviour,
+                                             uint8_t channel) {
+  NetworkBehaviour::Live& live = *behaviour.live_;
+  const uint32_t dirty = live.dirty;
+  if (!dirty) return;
+  live.dirty = 0;
+  const uint32_t sequenced = SequencedMask(behaviour);
+  if (dirty & sequenced) live.poseInFlight = false;
+  if (identity.ServerOnly) return;
+  if (dirty & sequenced) SendMasked(identity, behaviour, dirty & sequenced, channel, true);
+  if (dirty & ~sequenced) SendMasked(identity, behaviour, dirty & ~sequenced, channel, false);
+}
+
 void Network::Replication::SendPendingState(NetworkIdentity& identity, uint8_t channel) {
   Spawning::EachBehaviour(identity,
-                          [&](NetworkBehaviour& behaviour) { SendStateUpdate(identity, behaviour, channel); });
+                          [&](NetworkBehaviour& behaviour) { SendDirtyReliably(identity, behaviour, channel); });
 }
 
 void Network::Replication::FlushState() {
-  double now = net_.runtime_.GetClock().time;
   for (auto& [netId, ref] : net_.spawning_->Spawned()) {
     NetworkIdentity* identity = ref.Get();
     if (!identity) continue;
     for (const auto& behaviourRef : identity->live_->behaviours) {
       NetworkBehaviour* behaviour = behaviourRef.Get();
-      if (!behaviour || !behaviour->live_->dirty) continue;
-      if (now - behaviour->live_->lastSend + 1e-9 < behaviour->SendInterval()) continue;
-      SendStateUpdate(*identity, *behaviour, static_cast<uint8_t>(behaviour->StateChannel()));
+      if (!behaviour) continue;
+      NetworkBehaviour::Live& live = *behaviour->live_;
+      if (!live.dirty && !live.poseInFlight) continue;
+      if (tickTime_ - live.lastSend + 1e-9 < behaviour->SendInterval()) continue;
+      // A pose that went unreliably and has not changed since is sent once more, reliably.
+      const bool settle = live.poseInFlight && !(live.dirty & behaviour->GetNetClass().PoseMask());
+      SendStateUpdate(*identity, *behaviour, static_cast<uint8_t>(behaviour->StateChannel()), settle);
     }
   }
 }
@@ -124,27 +182,51 @@ void Network::Replication::ResendOwnerOnly(NetworkIdentity& identity, NetworkCon
   });
 }
 
-void Network::Replication::HandleState(NetworkConnection& from, NetReader& reader) {
+NetworkBehaviour* Network::Replication::UpdateTarget(NetworkConnection& from, NetReader& reader, const char* kind) {
   Peers& peers = *net_.peers_;
   uint32_t netId, index;
   reader.ReadNetId(netId);
   reader.ReadPacked(index);
-  if (!reader.Ok()) return peers.Reject(from, "State", reader.Error());
+  if (!reader.Ok()) {
+    peers.Reject(from, kind, reader.Error());
+    return nullptr;
+  }
   NetworkIdentity* identity = net_.spawning_->Find(netId);
-  if (!identity) return;  // not spawned here (yet, or any more)
-  if (index >= identity->live_->behaviours.size())
-    return peers.Reject(from, "State of '" + identity->GetGameObject().Name() + "'",
-                        "no networked component #" + std::to_string(index));
-  NetworkBehaviour* behaviour = identity->live_->behaviours[index].Get();
-  if (!behaviour) return;
-  const NetClass& table = behaviour->GetNetClass();
+  if (!identity) return nullptr;  // not spawned here (yet, or any more): quietly ignored
+  if (index >= identity->live_->behaviours.size()) {
+    peers.Reject(from, std::string(kind) + " of '" + identity->GetGameObject().Name() + "'",
+                 "no networked component #" + std::to_string(index));
+    return nullptr;
+  }
+  return identity->live_->behaviours[index].Get();
+}
+
+void Network::Replication::ApplyUpdate(NetworkConnection& from, NetReader& reader, NetworkBehaviour& behaviour) {
+  const NetClass& table = behaviour.GetNetClass();
   net_.Count(net_.received_, table.StateKey(), table.StateName(), reader.Remaining());
   bool ok = true;
-  net_.runtime_.GetLifecycle().Call(*behaviour, "state update",
-                                    [&] { ok = ReadUpdate(*behaviour, reader, net_.Context()); });
+  net_.runtime_.GetLifecycle().Call(behaviour, "state update",
+                                    [&] { ok = ReadUpdate(behaviour, reader, net_.Context()); });
   if (!ok || !reader.AtEnd())
-    peers.Reject(from, table.StateName() + " of '" + identity->GetGameObject().Name() + "'",
-                 reader.Error() ? reader.Error() : "bytes after the update");
+    net_.peers_->Reject(from, table.StateName() + " of '" + behaviour.GetGameObject().Name() + "'",
+                        reader.Error() ? reader.Error() : "bytes after the update");
+}
+
+void Network::Replication::HandleState(NetworkConnection& from, NetReader& reader) {
+  if (NetworkBehaviour* behaviour = UpdateTarget(from, reader, "State")) ApplyUpdate(from, reader, *behaviour);
+}
+
+void Network::Replication::HandlePoseState(NetworkConnection& from, NetReader& reader) {
+  NetworkBehaviour* behaviour = UpdateTarget(from, reader, "PoseState");
+  if (!behaviour) return;
+  uint16_t sequence;
+  if (!reader.ReadU16(sequence)) return net_.peers_->Reject(from, "PoseState", reader.Error());
+  NetworkBehaviour::Live& live = *behaviour->live_;
+  // Older than what this machine shows (overtaken on the way): dropped.
+  if (live.posesSeen && static_cast<int16_t>(static_cast<uint16_t>(sequence - live.poseApplied)) <= 0) return;
+  live.poseApplied = sequence;
+  live.posesSeen = true;
+  ApplyUpdate(from, reader, *behaviour);
 }
 
 // ---------------- full state ----------------

@@ -1,8 +1,11 @@
 // network_replication.h: the network's replication of state (private to runtime/net): what goes out
 // and when. Every outgoing message is framed into its connection's packets here, and leaves at the
-// frame's flush, which first turns the dirty bits of the spawned components into state updates.
-// Newcomers get the full state of every spawned object; arriving updates and object references
-// still waiting for their object are handled here too.
+// frame's flush. Calls leave at the flush of the frame that made them; state updates only at a send
+// tick (NetworkSettings::sendTick), where every component whose own send interval has passed turns
+// its dirty bits into updates, so a connection gets one datagram a tick however many objects move.
+// Pose variables travel unreliably in updates of their own; the last pose is sent again reliably
+// once it stops changing. Newcomers get the full state of every spawned object (reliably); arriving
+// updates and object references still waiting for their object are handled here too.
 #pragma once
 
 #include "runtime/net/network.h"
@@ -25,7 +28,8 @@ class Network::Replication {
   void Flush();
 
   // ---- state ----
-  // Sends the object's pending updates now (before a call or an owner change that depends on them).
+  // Sends the object's pending reliable updates now, on `channel` (before a call or an owner change
+  // that depends on them).
   void SendPendingState(NetworkIdentity& identity, uint8_t channel);
   // The owner-only variables again, as `to` may now see them (owner changes).
   void ResendOwnerOnly(NetworkIdentity& identity, NetworkConnection& to);
@@ -36,6 +40,7 @@ class Network::Replication {
   // A newcomer: SpawnBegin, every spawned object with its full state, SpawnEnd.
   void SendSpawned(NetworkConnection& to);
   void HandleState(NetworkConnection& from, NetReader& reader);
+  void HandlePoseState(NetworkConnection& from, NetReader& reader);
 
   // ---- object references waiting for their object (a client) ----
   void AddPendingRef(NetworkBehaviour& owner, const SyncEntry& entry, uint32_t netId);
@@ -43,11 +48,26 @@ class Network::Replication {
   void ClearPendingRefs() { pendingRefs_.clear(); }
 
  private:
+  // Whether this flush is a send tick; sets tickTime_ to the tick's nominal time.
+  bool SendTickDue(double now);
   void FlushState();
-  void SendStateUpdate(NetworkIdentity& identity, NetworkBehaviour& behaviour, uint8_t channel);
+  // The component at `index` of `netId` for an arriving update; nullptr (after rejecting what is
+  // malformed) when there is none to apply it to.
+  NetworkBehaviour* UpdateTarget(NetworkConnection& from, NetReader& reader, const char* kind);
+  void ApplyUpdate(NetworkConnection& from, NetReader& reader, NetworkBehaviour& behaviour);
+  // A send tick's update of the dirty bits: poses on the unreliable channel in an update of their own,
+  // the rest on `channel`; with `settle`, the unchanged poses once more, reliably.
+  void SendStateUpdate(NetworkIdentity& identity, NetworkBehaviour& behaviour, uint8_t channel, bool settle);
+  // The dirty bits now, reliably on `channel`, poses in their own update.
+  void SendDirtyReliably(NetworkIdentity& identity, NetworkBehaviour& behaviour, uint8_t channel);
+  // One State (or, with `poses`, PoseState) message of the variables in `mask` to every ready remote
+  // connection: the owner's copy without what the owner moves itself, and with what only it may see.
+  void SendMasked(NetworkIdentity& identity, NetworkBehaviour& behaviour, uint32_t mask, uint8_t channel, bool poses);
   void FlushConnection(NetworkConnection& connection, Transport& transport);
 
   Network& net_;
+  double nextTick_ = -1e300;
+  double tickTime_ = 0;
   struct PendingRef {
     Ref<NetworkBehaviour> owner;
     const SyncEntry* entry;

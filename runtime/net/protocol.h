@@ -21,10 +21,16 @@
 //   10    Rpc          server  as Command
 //   11    TargetRpc    server  as Command
 //   12    Refused      server  string reason (the server closes the connection a second later)
+//   13    PoseState    server  netId, packed component index, uint16 sequence (two bytes, low first; it
+//                              wraps), the component's update of its poses only (to the end). Mostly
+//                              on the unreliable channel; a receiver drops one that is not newer than
+//                              the last it applied for that component.
 //
 // A component's full state: each class level that has state, base first, writes its variables in
 // declaration order, then its own block. An update: each such level writes the component's whole
 // dirty mask (packed), then its variables whose bits are set, in bit order, then its own block.
+// Pose variables (and all the state of a class that chose the unreliable channel) travel in
+// PoseState messages of their own; the rest in State messages, reliably.
 #pragma once
 
 #include "runtime/net/network.h"
@@ -44,6 +50,7 @@ enum class Network::MsgKind : uint8_t {
   Rpc = 10,
   TargetRpc = 11,
   Refused = 12,
+  PoseState = 13,
 };
 
 struct Network::Handler {

@@ -238,6 +238,14 @@ bool NetReader::ReadHash(uint32_t& hash) {
   return true;
 }
 
+bool NetReader::ReadU16(uint16_t& value) {
+  value = 0;
+  const uint8_t* data;
+  if (!Take(2, data)) return false;
+  value = static_cast<uint16_t>(data[0] | data[1] << 8);
+  return true;
+}
+
 bool NetReader::ReadBlock(size_t count, NetReader& block) {
   const uint8_t* data;
   if (!Take(count, data)) {

@@ -62,6 +62,10 @@ class NetWriter {
   // An id of a networked object; 0 for none. Asserts that it is not 0xFFFFFFFF.
   void WriteNetId(uint32_t netId);
   void WriteHash(uint32_t hash);
+  void WriteU16(uint16_t value) {  // two bytes, low first
+    bytes_.push_back(static_cast<uint8_t>(value));
+    bytes_.push_back(static_cast<uint8_t>(value >> 8));
+  }
   void WriteRaw(std::span<const uint8_t> bytes) { bytes_.insert(bytes_.end(), bytes.begin(), bytes.end()); }
 
   const std::vector<uint8_t>& Bytes() const { return bytes_; }
@@ -93,6 +97,7 @@ class NetReader {
   bool ReadString(std::string& value, size_t maxBytes = kMaxStringBytes);
   bool ReadNetId(uint32_t& netId);
   bool ReadHash(uint32_t& hash);
+  bool ReadU16(uint16_t& value);
   // The next `count` bytes as their own reader (a length-prefixed block).
   bool ReadBlock(size_t count, NetReader& block);
 

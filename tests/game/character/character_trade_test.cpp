@@ -38,7 +38,7 @@ class CharacterTradeTest : public CharacterSession {
       copy->GetTransform().SetPosition(Vec3(0, 0, 0));
     });
     SetLocalUser(machine, user);
-    Step(3);
+    Step(6);  // a send tick
     CharacterSystem* mine = CopyOf<CharacterSystem>(machine, IdOf(*copy));
     EXPECT_TRUE(mine && mine->IsMine);
     On(machine, [&] { mine->GetTransform().SetPosition(Vec3(0, 0, 0)); });

@@ -184,7 +184,7 @@ TEST_F(DeathNetworkTest, TheUserIDReachesOnlyTheOwnersMachine) {
   EXPECT_EQ(CopyOf(other, id)->UserName, "Ann");
 
   On(host, [&] { player->SetUserID("user-b"); });
-  Step(2);
+  Step(6);  // a send tick
   EXPECT_EQ(CopyOf(owner, id)->UserID, "user-b");
   EXPECT_EQ(CopyOf(other, id)->UserID, "") << "in an update";
 }

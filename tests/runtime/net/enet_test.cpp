@@ -78,7 +78,9 @@ TEST_F(EnetTest, AHostAndAClientPlayOverLoopback) {
   ASSERT_TRUE(StepUntil([&] { return mine->events.Has("RpcSay over the wire"); }));
   EXPECT_TRUE(player->GetComponent<TestCharacter>()->events.Has("CmdSay over the wire"));
 
-  // A stream of unreliable updates on a quiet link arrives whole: the throttle does not thin it.
+  // A stream of unreliable updates on a quiet link arrives whole: the throttle does not thin it. (The
+  // server sends state every frame here, so that every value is one datagram.)
+  server.Settings().sendTick = 0;
   GameObject* token = nullptr;
   {
     RuntimeScope scope(host);

@@ -51,7 +51,8 @@ Runtime& NetSession::Machine(const std::string& name, const std::string& scene) 
   auto& manager = machine.CreateGameObject("Network").AddComponent<TestManager>();
   manager.NetworkPort = 0;
   manager.PlayerPrefab = machine.Templates().Get("net/Player");
-  manager.SpawnPrefabs = {machine.Templates().Get("net/Crate"), machine.Templates().Get("net/Token")};
+  manager.SpawnPrefabs = {machine.Templates().Get("net/Crate"), machine.Templates().Get("net/Token"),
+                          machine.Templates().Get("net/Walker")};
   return machine;
 }
 

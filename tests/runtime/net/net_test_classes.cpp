@@ -87,6 +87,13 @@ MORKEL_NET_TABLE(TestMover,
 
 void TestMover::RpcPing(int32_t sequence) { pings.push_back(sequence); }
 
+MORKEL_REGISTER_COMPONENT(TestWalker);
+MORKEL_NET_TABLE(TestWalker,
+                 NetSync("Position", &TestWalker::Position, &TestWalker::OnPosition).Pose().OwnerMoves(),
+                 NetSync("Heading", &TestWalker::Heading).Pose(),
+                 NetSync("Health", &TestWalker::Health),
+                 NetSync("Label", &TestWalker::Label));
+
 MORKEL_REGISTER_COMPONENT(TestDoor);
 MORKEL_NET_TABLE(TestDoor, NetSync("IsOpen", &TestDoor::IsOpen, &TestDoor::OnDoorOpen));
 

@@ -92,6 +92,28 @@ class TestMover : public NetworkBehaviour {
   std::vector<int32_t> pings;
 };
 
+// A walking thing in the shape of the game's characters: a pose its owner moves (position, heading)
+// beside state that must always arrive (health, name).
+class TestWalker : public NetworkBehaviour {
+  MORKEL_COMPONENT(TestWalker, NetworkBehaviour)
+  MORKEL_NETWORKED(TestWalker)
+ public:
+  Vec3 Position{0, 0, 0};  // bit 0, pose, moved by its owner
+  float Heading = 0;       // bit 1, pose
+  int32_t Health = 100;    // bit 2
+  std::string Label;       // bit 3
+  int positionUpdates = 0;  // updates that carried the position, on a client
+
+  void SetPosition(Vec3 value) { SetSyncVar(&TestWalker::Position, value); }
+  void SetHeading(float value) { SetSyncVar(&TestWalker::Heading, value); }
+  void SetHealth(int32_t value) { SetSyncVar(&TestWalker::Health, value); }
+  void SetLabel(const std::string& value) { SetSyncVar(&TestWalker::Label, value); }
+  void OnPosition(Vec3 value) {
+    ++positionUpdates;
+    SetPosition(value);
+  }
+};
+
 class TestDoor : public NetworkBehaviour {
   MORKEL_COMPONENT(TestDoor, NetworkBehaviour)
   MORKEL_NETWORKED(TestDoor)
