@@ -22,10 +22,15 @@ void Network::Replication::Send(NetworkConnection& to, uint8_t channel, const Ne
   auto& packets = to.channels_[channel].packets;
   if (packets.empty() || (!packets.back().empty() && packets.back().size() + framed > kPacketBytes))
     packets.emplace_back();
-  NetWriter frame;
-  frame.WritePacked(static_cast<uint32_t>(message.Size()));
+  // The packed length, written in place.
   std::vector<uint8_t>& packet = packets.back();
-  packet.insert(packet.end(), frame.Bytes().begin(), frame.Bytes().end());
+  for (uint32_t length = static_cast<uint32_t>(message.Size());; length >>= 7) {
+    if (length < 0x80) {
+      packet.push_back(static_cast<uint8_t>(length));
+      break;
+    }
+    packet.push_back(static_cast<uint8_t>(length | 0x80));
+  }
   packet.insert(packet.end(), message.Bytes().begin(), message.Bytes().end());
   to.stats_.messagesSent++;
   to.stats_.bytesSent += framed;
@@ -41,9 +46,12 @@ void Network::Replication::SendToReady(const NetworkIdentity& identity, uint8_t 
 
 void Network::Replication::FlushConnection(NetworkConnection& connection, Transport& transport) {
   for (uint8_t channel = 0; channel < kChannelCount; ++channel) {
-    for (const auto& packet : connection.channels_[channel].packets)
+    auto& packets = connection.channels_[channel].packets;
+    for (const auto& packet : packets)
       if (!packet.empty()) transport.Send(connection.peer_, channel, packet);
-    connection.channels_[channel].packets.clear();
+    // The first buffer stays, with its capacity, for the next flush.
+    if (packets.size() > 1) packets.resize(1);
+    if (!packets.empty()) packets.front().clear();
   }
 }
 
