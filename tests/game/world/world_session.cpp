@@ -11,7 +11,7 @@ Runtime& WorldSession::Ready(Runtime& machine) {
   RuntimeScope scope(machine);
   machine.Service<Gui>();
   for (const char* id : {"character/Crate", "world/Door", "world/Stand", "world/Link", "world/Chest",
-                         "world/Spawner"})
+                         "world/Spawner", "character/Deer"})
     Net(machine).RegisterSpawnable(id);
   return machine;
 }
