@@ -28,7 +28,7 @@ void ItemDropAfterDead::DropItem() {
   GameNetwork* network = Morkel::gameNetwork();
   if (!network || !Network::Of(*GetGameObject().GetRuntime()).ServerActive() || Item.empty()) return;
   if (DropNum.size() < Item.size()) DropNum.assign(Item.size(), 1);
-  Random& random = Random::Current();
+  Random& random = DropRandom();
   if (!LootDrops(DropRate, random)) return;
   size_t index = static_cast<size_t>(random.Range(0, static_cast<int>(Item.size())));
   ItemData* item = Item[index].Get();

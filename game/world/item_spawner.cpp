@@ -56,7 +56,7 @@ void ItemSpawner::Update() {
 void ItemSpawner::Spawn() {
   GameNetwork* network = Morkel::gameNetwork();
   if (Item.empty() || !network) return;
-  Random& random = Random::Current();
+  Random& random = DropRandom();
   ItemData* item = Item[static_cast<size_t>(random.Range(0, static_cast<int>(Item.size())))].Get();
   if (!item) return;
   Vec3 area = AreaOffset(GetTransform().LocalScale(), random);

@@ -28,7 +28,7 @@ void TreasureBox::OnThisThingDead() {
 void TreasureBox::Spawn() {
   GameNetwork* network = Morkel::gameNetwork();
   if (!IsServer() || !network || Item.empty()) return;
-  Random& random = Random::Current();
+  Random& random = DropRandom();
   if (!LootDrops(DropRate, random)) return;
   ItemData* item = Item[static_cast<size_t>(random.Range(0, static_cast<int>(Item.size())))].Get();
   if (!item) return;

@@ -4,6 +4,7 @@
 #include "runtime/core/random.h"
 #include "runtime/physics/physics.h"
 
+#include <chrono>
 #include <cmath>
 
 namespace morkel {
@@ -16,9 +17,24 @@ Vec3 GroundPoint(Vec3 position, Vec3 offset) {
 
 namespace {
 
+class DropRandomFacility : public Facility {
+ public:
+  explicit DropRandomFacility(Runtime& runtime) : random(Seed(runtime)) {}
+  Random random;
+
+ private:
+  static uint32_t Seed(Runtime& runtime) {
+    uint32_t seed = runtime.Options().randomSeed;
+    if (seed == 0) seed = static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    return seed ^ 0x9E3779B9u;
+  }
+};
+
 int HalfOf(float extent) { return static_cast<int>(std::floor(std::fabs(extent) / 2)); }
 
 }  // namespace
+
+Random& DropRandom() { return Runtime::Current().Service<DropRandomFacility>().random; }
 
 Vec3 AreaOffset(Vec3 scale, Random& random) {
   int halfX = HalfOf(scale.x);
