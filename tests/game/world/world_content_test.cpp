@@ -42,7 +42,7 @@ class WorldContent : public ::testing::Test {
   RuntimeScope scope{runtime};
 };
 
-TEST_F(WorldContent, TheWorldObjectsAreWiredToRealPartsAndItems) {
+TEST_F(WorldContent, TheWorldObjectsAreWiredToTheirPiecesAndCatalogueItems) {
   GameObject& house = Make("world/House");
   Transform* doorNode = house.GetTransform().Find("Door");
   ASSERT_NE(doorNode, nullptr);
