@@ -3,6 +3,7 @@
 #include "apps/common/main_loop.h"
 #include "apps/common/session_launcher.h"
 #include "game/bot/bot_runner.h"
+#include "game/world/link_opener.h"
 #include "runtime/prefs/prefs.h"
 #include "runtime/present/presentation.h"
 #include "runtime/render/render_system.h"
@@ -167,6 +168,8 @@ int main(int argc, char** argv) {
   screen.screenshotFrame = options.loop.frames;
   screen.renderHeadless = !options.screenshot.empty();
   if (!morkel::InstallPresentation(runtime, screen) && !headless) runtime.GetLog().Warning("going on without a window");
+  // Link items open their addresses on this desktop only when the game shows a window.
+  if (!headless) morkel::SetLinkOpener(morkel::OpenWithDesktop);
   if (!options.screenshot.empty() && !options.loop.frames)
     WriteLastFrame(runtime, options.screenshot, headless, options.loop);
   runtime.Service<morkel::Gui>();

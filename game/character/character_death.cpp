@@ -1,10 +1,18 @@
 // character_death.cpp: what a character's death and its hiding and showing do beyond the damage manager's
 // own (the record it forgets, the items it drops, the seat it leaves).
 #include "game/character/character_system.h"
+#include "game/world/character_item_droper.h"
+#include "game/world/item_drop_after_dead.h"
 
 namespace morkel {
 
-void CharacterSystem::OnThisThingDead() { DamageManager::OnThisThingDead(); }
+void CharacterSystem::OnThisThingDead() {
+  // The player's backpack (the owner sends it) and, on the server, a creature's loot.
+  if (CharacterItemDroper* droper = GetGameObject().GetComponent<CharacterItemDroper>()) droper->DropItem();
+  if (IsServer())
+    if (ItemDropAfterDead* loot = GetGameObject().GetComponent<ItemDropAfterDead>()) loot->DropItem();
+  DamageManager::OnThisThingDead();
+}
 
 void CharacterSystem::SetEnable(bool enable) { DamageManager::SetEnable(enable); }
 

@@ -60,6 +60,11 @@ void ItemStocker::OnDestroy() {
   if (characterTemp) OnExit();
 }
 
+void ItemStocker::OnStartClient() {
+  Base::OnStartClient();
+  if (!HoldsContents()) GetUpdateStock();
+}
+
 void ItemStocker::Pickup(Component* character) {
   if (!character) {
     LogWarning("Pickup of '" + Name() + "' without a character");

@@ -37,6 +37,8 @@ class ItemStocker : public NetworkBehaviour {
   void Update() override;
   // A user still in the box leaves it.
   void OnDestroy() override;
+  // A client's copy of the inventory starts from the contents it found (a late joiner's too).
+  void OnStartClient() override;
 
   // The box's inventory on its own object, found on first use; nullptr when it has none.
   CharacterInventory* Inventory();
