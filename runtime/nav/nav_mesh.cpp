@@ -28,7 +28,8 @@ constexpr float kMaxAgentRadius = 1.0f;
 constexpr int kQueryNodes = 4096;
 constexpr int kMaxPath = 255;  // the crowd's corridors hold 256
 constexpr int kMaxCorners = 16;
-constexpr float kArrived = 0.05f;  // metres: this close to the halting point the agent wants nothing
+constexpr float kArrived = 0.05f;
+constexpr float kSlideRange = 1.0f;  // metres a destination may move and keep its path  // metres: this close to the halting point the agent wants nothing
 // How far the places we look for the mesh around a destination grow, horizontally (and twice up/down).
 constexpr float kTargetRanges[] = {2, 8, 32};
 
@@ -309,6 +310,22 @@ bool NavMesh::Plan(NavMeshAgent& agent, Vec3 target) {
   if (member->state != DT_CROWDAGENT_STATE_WALKING) Follow(agent);
   if (member->state != DT_CROWDAGENT_STATE_WALKING) return false;
 
+  // A destination that only moved a little (a chased target, set again each think) slides the path's
+  // end along the mesh instead of planning anew, unless something stands between.
+  if (agent.hasPath_ && !agent.pathPartial_ && member->targetState == DT_CROWDAGENT_TARGET_VALID &&
+      Flat(target, agent.pathEnd_) < kSlideRange && std::abs(target.y - agent.pathEnd_.y) < agent.height_) {
+    float moved[3];
+    Copy(target, moved);
+    if (member->corridor.moveTargetPosition(moved, state_->query.get(), &state_->filter) &&
+        Flat(ToVec3(member->corridor.getTarget()), target) < 0.05f) {
+      member->targetRef = member->corridor.getLastPoly();
+      dtVcopy(member->targetPos, member->corridor.getTarget());
+      agent.pathEnd_ = ToVec3(member->corridor.getTarget());
+      Report(agent, false);
+      return true;
+    }
+  }
+
   float end[3];
   const dtPolyRef endRef = state_->NearestTarget(target, agent.height_, end);
   if (!endRef) return false;
@@ -403,6 +420,7 @@ void NavMesh::Step() {
     }
     return;
   }
+  const auto started = std::chrono::steady_clock::now();
   // A copy: following an agent may plan for it, which never changes the list, but stay safe.
   const std::vector<NavMeshAgent*> agents = agents_;
   for (NavMeshAgent* agent : agents) {
@@ -415,6 +433,7 @@ void NavMesh::Step() {
   }
   state_->crowd->update(static_cast<float>(Time::DeltaTime()), nullptr);
   for (NavMeshAgent* agent : agents) Report(*agent, true);
+  lastStepSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 }
 
 }  // namespace morkel

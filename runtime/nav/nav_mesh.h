@@ -39,6 +39,8 @@ class NavMesh : public Facility {
   bool HasMesh() const;
   double LastBakeSeconds() const { return lastBakeSeconds_; }
   bool LastBakeFromCache() const { return lastBakeFromCache_; }
+  // How long the latest crowd step took (following the bodies, the crowd's update, the answers).
+  double LastStepSeconds() const { return lastStepSeconds_; }
   int TileCount() const;
 
   const NavBakeSettings& BakeSettings() const { return settings_; }
@@ -86,6 +88,7 @@ class NavMesh : public Facility {
   bool bakeFailed_ = false;  // nothing walkable: not tried again until the world changes (scene load, Rebake)
   double lastBakeSeconds_ = 0;
   bool lastBakeFromCache_ = false;
+  double lastStepSeconds_ = 0;
 };
 
 }  // namespace morkel

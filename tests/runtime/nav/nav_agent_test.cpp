@@ -42,6 +42,25 @@ TEST_F(NavTest, SpeedAccelerationAndStoppingDistanceShapeTheWalk) {
   EXPECT_EQ(agent.DesiredVelocity(), Vec3(0, 0, 0));
 }
 
+TEST_F(NavTest, ADestinationSetAgainAsItMovesIsFollowedRoundTheWall) {
+  NavMeshAgent& agent = Agent("Chaser", Vec3(-6, 0, -6));
+  // The chased point walks from in front of the wall to behind it, a little each frame.
+  Vec3 chased(-2, 0, -3);
+  bool crossed = false;
+  ASSERT_TRUE(agent.SetDestination(chased));
+  for (int frame = 0; frame < 30; ++frame) {
+    chased.z += 0.2f;
+    if (std::abs(chased.z) < 0.5f) continue;  // no point inside the wall
+    EXPECT_TRUE(agent.SetDestination(chased));
+    Walk(0.02, [&] { crossed = crossed || InWall(agent.GetTransform().Position(), 0); });
+  }
+  EXPECT_FALSE(agent.PathPartial());
+  EXPECT_GT(agent.RemainingDistance(), 9);  // the way round the wall's end at x = 4
+  Walk(8, [&] { crossed = crossed || InWall(agent.GetTransform().Position(), 0); });
+  EXPECT_FALSE(crossed);
+  EXPECT_LT(FlatDistance(agent.GetTransform().Position(), chased), 0.2f);
+}
+
 struct UnreachableCase {
   const char* name;
   Vec3 target;
