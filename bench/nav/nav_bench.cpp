@@ -7,6 +7,7 @@
 #include "runtime/nav/nav_agent.h"
 #include "runtime/nav/nav_cache.h"
 #include "runtime/nav/nav_mesh.h"
+#include "runtime/physics/terrain_collider.h"
 
 #include <algorithm>
 #include <chrono>
@@ -21,7 +22,7 @@
 namespace {
 
 using namespace morkel;
-using Clock = std::chrono::steady_clock;
+using Wall = std::chrono::steady_clock;
 
 constexpr double kBakeBudgetMs = 300;  // "a few hundred milliseconds at most"
 
@@ -51,7 +52,7 @@ Options Parse(int argc, char** argv) {
   return options;
 }
 
-double Ms(Clock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
+double Ms(Wall::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
 
 std::unique_ptr<Runtime> Forest(const std::string& cacheFolder, int threads) {
   auto runtime = std::make_unique<Runtime>(RuntimeOptions{.name = "nav", .randomSeed = 5, .echoLog = false});
@@ -126,14 +127,26 @@ int main(int argc, char** argv) {
     for (int i = 0; i < options.paths; ++i) pairs.emplace_back(RandomPoint(*runtime, mesh), RandomPoint(*runtime, mesh));
     int found = 0, partial = 0;
     size_t corners = 0;
-    const auto started = Clock::now();
+    const auto started = Wall::now();
     for (const auto& [from, to] : pairs) {
       const NavMesh::Path path = mesh.FindPath(from, to);
       found += path.found ? 1 : 0;
       partial += path.partial ? 1 : 0;
       corners += path.corners.size();
     }
-    const double ms = Ms(Clock::now() - started);
+    const double ms = Ms(Wall::now() - started);
+    // How far the mesh's surface lies from the terrain's ground at the path ends.
+    if (const TerrainCollider* ground = runtime->FindObjectOfType<TerrainCollider>()) {
+      double sum = 0, worst = 0;
+      for (const auto& [from, to] : pairs) {
+        for (Vec3 point : {from, to}) {
+          const double error = std::abs(point.y - ground->SampleHeight(point.x, point.z));
+          sum += error;
+          worst = std::max(worst, error);
+        }
+      }
+      std::printf("Mesh height against the ground: mean %.2f m, worst %.2f m\n", sum / (2.0 * pairs.size()), worst);
+    }
     std::printf("Path queries: %d in %.1f ms, %.0f a second (%d found, %d partial, %.1f corners each)\n",
                 options.paths, ms, options.paths / (ms / 1000), found, partial,
                 found ? static_cast<double>(corners) / found : 0.0);
@@ -158,14 +171,14 @@ int main(int argc, char** argv) {
     double stepMs = 0, planMs = 0;
     for (int frame = 0; frame < options.frames; ++frame) {
       const float t = static_cast<float>(frame) * 0.02f;
-      const auto planStarted = Clock::now();
+      const auto planStarted = Wall::now();
       if (frame % 25 == 0) {  // each thinks twice a second, all on the same frame: the worst case
         for (size_t i = 0; i < agents.size(); ++i) {
           const float angle = t * 0.2f + static_cast<float>(i % 16) * 0.3927f;
           agents[i]->SetDestination(Vec3(std::cos(angle) * 12, 0, std::sin(angle) * 12));
         }
       }
-      planMs += Ms(Clock::now() - planStarted);
+      planMs += Ms(Wall::now() - planStarted);
       runtime->Step(0.02);
       stepMs += mesh.LastStepSeconds() * 1000;
       for (NavMeshAgent* agent : agents) {

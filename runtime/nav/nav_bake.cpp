@@ -74,8 +74,8 @@ std::vector<unsigned char> BakeTile(const NavGeometry& geometry, const std::vect
   config.borderSize = config.walkableRadius + 3;
   config.width = config.tileSize + config.borderSize * 2;
   config.height = config.width;
-  config.detailSampleDist = config.cs * 6;
-  config.detailSampleMaxError = config.ch;
+  config.detailSampleDist = config.cs * 10;
+  config.detailSampleMaxError = config.ch * 3;
   config.bmin[0] = grid.origin[0] + tx * grid.tileWorld - config.borderSize * config.cs;
   config.bmin[1] = grid.origin[1];
   config.bmin[2] = grid.origin[2] + tz * grid.tileWorld - config.borderSize * config.cs;
