@@ -99,6 +99,7 @@ class NavMeshAgent : public Component {
   friend class NavMesh;
   Transient<NavMesh*> mesh_;  // the mesh this agent is registered with
   Transient<int> slot_;        // its crowd index + 1; 0 while it has no place in the crowd
+  Vec3 followed_{0, 0, 0};     // where its object stood at the last crowd step
 };
 
 }  // namespace morkel

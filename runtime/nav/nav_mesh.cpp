@@ -29,6 +29,7 @@ constexpr int kQueryNodes = 4096;
 constexpr int kMaxPath = 255;  // the crowd's corridors hold 256
 constexpr int kMaxCorners = 16;
 constexpr float kArrived = 0.05f;
+constexpr float kPlaceRange = 3.0f;  // metres a body may stand off the mesh and still find it
 constexpr float kSlideRange = 1.0f;  // metres a destination may move and keep its path  // metres: this close to the halting point the agent wants nothing
 // How far the places we look for the mesh around a destination grow, horizontally (and twice up/down).
 constexpr float kTargetRanges[] = {2, 8, 32};
@@ -256,6 +257,7 @@ bool NavMesh::Seat(NavMeshAgent& agent) {
     return false;
   }
   *agent.slot_ = index + 1;
+  agent.followed_ = agent.GetTransform().Position();
   Follow(agent);
   return true;
 }
@@ -278,15 +280,18 @@ void NavMesh::Follow(NavMeshAgent& agent) {
   params.obstacleAvoidanceType = static_cast<unsigned char>(std::clamp(agent.avoidancePriority_, 0, 99) / 25);
   state_->crowd->updateAgentParameters(*agent.slot_ - 1, &params);
 
-  const float walked = std::max(1.0f, 2 * agent.radius_) + agent.speed_ * static_cast<float>(Time::DeltaTime());
+  // A body that went further since the last step than it could walk was put there.
+  const float walked = std::max(1.0f, 2 * agent.radius_) + 2 * agent.speed_ * static_cast<float>(Time::DeltaTime());
   const bool placed = member->state == DT_CROWDAGENT_STATE_WALKING && member->corridor.getFirstPoly() != 0;
-  if (placed && Flat(ToVec3(member->npos), body) <= walked) {
+  const bool put = Flat(agent.followed_, body) > walked;
+  agent.followed_ = body;
+  if (placed && !put) {
     member->corridor.movePosition(position, state_->query.get(), &state_->filter);
     dtVcopy(member->npos, member->corridor.getPos());
     return;
   }
   float nearest[3];
-  const dtPolyRef ref = state_->Nearest(body, std::max(1.0f, 2 * agent.radius_), agent.height_, nearest);
+  const dtPolyRef ref = state_->Nearest(body, kPlaceRange, agent.height_, nearest);
   if (!ref) {
     member->state = DT_CROWDAGENT_STATE_INVALID;
     dtVcopy(member->npos, position);

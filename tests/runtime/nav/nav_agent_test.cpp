@@ -144,6 +144,20 @@ TEST_F(NavTest, AgentFollowsItsBodyWhenItIsPutElsewhere) {
   EXPECT_EQ(agent.GetTransform().Position(), Vec3(0, 0, -5));
 }
 
+TEST_F(NavTest, ABodyStandingInTheStripTheMeshKeepsFromWallsAndEdgesStillWalks) {
+  const Vec3 starts[] = {Vec3(0, 0, -0.8f), Vec3(9.8f, 0, -5), Vec3(-9.9f, 0, 9.9f)};
+  for (const Vec3& start : starts) {
+    SCOPED_TRACE(start.x);
+    NavMeshAgent& agent = Agent("Walker", start);
+    ASSERT_TRUE(agent.SetDestination(Vec3(-3, 0, -6)));
+    Walk(10);  // from the far corner: round the wall's end, 27 m
+    EXPECT_LT(FlatDistance(agent.GetTransform().Position(), Vec3(-3, 0, -6)), 0.2f);
+    runtime_.Destroy(&agent.GetGameObject());
+    agents_.clear();
+    runtime_.Step(0.02);
+  }
+}
+
 TEST_F(NavTest, DestinationOffEveryWalkableAreaGivesNoPath) {
   NavMeshAgent& agent = Agent("Walker", Vec3(0, 0, -5));
   EXPECT_FALSE(agent.SetDestination(Vec3(300, 0, 300)));
