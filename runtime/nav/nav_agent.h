@@ -24,8 +24,11 @@ namespace morkel {
 
 class NavMesh;
 
+// Agents run their steps before most components (execution order -10), so that a controller's Update
+// reads the velocity of this frame's crowd step.
 class NavMeshAgent : public Component {
   MORKEL_COMPONENT(NavMeshAgent, Component)
+  MORKEL_EXECUTION_ORDER(-10)
 
  public:
   // Plans a path from the object's position to `target` and resumes the agent. Returns whether a path was

@@ -3,6 +3,16 @@
 #include "tests/runtime/nav/nav_fixture.h"
 
 namespace morkel::test {
+
+// A body's controller: reads the agent's velocity in its own Update.
+class VelocityReader : public Component {
+  MORKEL_COMPONENT(VelocityReader, Component)
+ public:
+  void Update() override { seen = GetComponent<NavMeshAgent>()->DesiredVelocity(); }
+  Vec3 seen{0, 0, 0};
+};
+MORKEL_REGISTER_COMPONENT(VelocityReader);
+
 namespace {
 
 // Inside the wall's footprint grown by `margin`.
@@ -24,6 +34,19 @@ TEST_F(NavTest, PathGoesRoundTheWallAndArrives) {
   EXPECT_LT(FlatDistance(agent.GetTransform().Position(), target), 0.2f);
   EXPECT_LT(agent.RemainingDistance(), 0.2f);
   EXPECT_EQ(agent.DesiredVelocity(), Vec3(0, 0, 0));
+}
+
+TEST_F(NavTest, AControllerReadsTheVelocityOfTheFrameItRunsIn) {
+  // The reader is added first, so only the agents' execution order puts the crowd step before it.
+  GameObject& body = runtime_.CreateGameObject("Body");
+  body.GetTransform().SetPosition(Vec3(-8, 0, -5));
+  VelocityReader& reader = body.AddComponent<VelocityReader>();
+  NavMeshAgent& agent = body.AddComponent<NavMeshAgent>();
+  runtime_.Step(0.02);
+  ASSERT_TRUE(agent.SetDestination(Vec3(8, 0, -5)));
+  runtime_.Step(0.02);
+  EXPECT_GT(agent.DesiredVelocity().x, 0);
+  EXPECT_EQ(reader.seen, agent.DesiredVelocity());
 }
 
 TEST_F(NavTest, SpeedAccelerationAndStoppingDistanceShapeTheWalk) {
