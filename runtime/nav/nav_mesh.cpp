@@ -234,10 +234,8 @@ void NavMesh::Unregister(NavMeshAgent& agent) {
   std::erase(agents_, &agent);
 }
 
-// Gives the agent a place in the crowd where its object stands; false when it stands off the mesh.
-bool NavMesh::Seat(NavMeshAgent& agent) {
-  if (*agent.slot_) return true;
-  if (!EnsureBaked()) return false;
+// The crowd's copy of the agent's fields.
+dtCrowdAgentParams NavMesh::CrowdParams(const NavMeshAgent& agent) {
   dtCrowdAgentParams params{};
   params.radius = agent.radius_;
   params.height = agent.height_;
@@ -249,6 +247,14 @@ bool NavMesh::Seat(NavMeshAgent& agent) {
   params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
                        DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
   params.obstacleAvoidanceType = static_cast<unsigned char>(std::clamp(agent.avoidancePriority_, 0, 99) / 25);
+  return params;
+}
+
+// Gives the agent a place in the crowd where its object stands; false when it stands off the mesh.
+bool NavMesh::Seat(NavMeshAgent& agent) {
+  if (*agent.slot_) return true;
+  if (!EnsureBaked()) return false;
+  const dtCrowdAgentParams params = CrowdParams(agent);
   float position[3];
   Copy(agent.GetTransform().Position(), position);
   const int index = state_->crowd->addAgent(position, &params);
@@ -270,14 +276,7 @@ void NavMesh::Follow(NavMeshAgent& agent) {
   float position[3];
   Copy(body, position);
 
-  dtCrowdAgentParams params = member->params;
-  params.radius = agent.radius_;
-  params.height = agent.height_;
-  params.maxAcceleration = agent.acceleration_;
-  params.maxSpeed = agent.speed_;
-  params.collisionQueryRange = agent.radius_ * 8;
-  params.pathOptimizationRange = agent.radius_ * 30;
-  params.obstacleAvoidanceType = static_cast<unsigned char>(std::clamp(agent.avoidancePriority_, 0, 99) / 25);
+  const dtCrowdAgentParams params = CrowdParams(agent);
   state_->crowd->updateAgentParameters(*agent.slot_ - 1, &params);
 
   // A body that went further since the last step than it could walk was put there.

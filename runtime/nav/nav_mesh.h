@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+struct dtCrowdAgentParams;
+
 namespace morkel {
 
 class NavMeshAgent;
@@ -72,6 +74,7 @@ class NavMesh : public Facility {
 
  private:
   struct State;
+  static dtCrowdAgentParams CrowdParams(const NavMeshAgent& agent);
   void Drop();
   bool Bake();
   bool Seat(NavMeshAgent& agent);
