@@ -131,6 +131,25 @@ TEST_F(NavTest, AWallPlacedAfterTheBakeIsInTheMeshOnceRebaked) {
   EXPECT_TRUE(Mesh().FindPath(Vec3(0, 0, -5), Vec3(0, 0, 5)).partial);
 }
 
+// The level the game is played on: every side of its edge walks to the campfire in the village.
+TEST(NavForest, EveryEdgeOfTheForestReachesTheCampfire) {
+  Runtime runtime({.name = "forest", .captureLog = true, .echoLog = false});
+  RuntimeScope scope(runtime);
+  NavMesh& mesh = runtime.Service<NavMesh>();
+  mesh.SetCacheFolder("");
+  ASSERT_TRUE(runtime.LoadSceneNow("Forest"));
+  const Vec3 campfire(-6, 0, 12);
+  for (int side = 0; side < 8; ++side) {
+    SCOPED_TRACE(side);
+    const float angle = static_cast<float>(side) * kPi / 4;
+    Vec3 start;
+    ASSERT_TRUE(mesh.SamplePosition(Vec3(std::cos(angle) * 175, 20, std::sin(angle) * 175), 25, start));
+    const NavMesh::Path path = mesh.FindPath(start, campfire);
+    ASSERT_TRUE(path.found);
+    EXPECT_FALSE(path.partial);
+  }
+}
+
 // ---- the cache ----
 
 class NavCacheTest : public ::testing::Test {
