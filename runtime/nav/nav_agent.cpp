@@ -1,34 +1,42 @@
-// nav_agent.cpp: the navigation agent. For now it steers straight at its destination; the navigation mesh
-// planner replaces the straight line.
+// nav_agent.cpp: the navigation agent's side: its fields, and handing its requests to the runtime's
+// navigation mesh, which steps the crowd and writes back each agent's velocity.
 #include "runtime/nav/nav_agent.h"
 
 #include "runtime/core/game_object.h"
 #include "runtime/core/registry.h"
-#include "runtime/core/time.h"
+#include "runtime/core/runtime.h"
+#include "runtime/nav/nav_mesh.h"
 
 namespace morkel {
 
 MORKEL_REGISTER_COMPONENT(NavMeshAgent);
 
-bool NavMeshAgent::SetDestination(Vec3 target) {
-  destination_ = target;
-  hasPath_ = true;
-  pathPartial_ = false;
-  isStopped_ = false;
-  return true;
+namespace {
+NavMesh* MeshOf(const NavMeshAgent& agent) {
+  Runtime* runtime = agent.GetGameObject().GetRuntime();
+  return runtime ? &runtime->Service<NavMesh>() : nullptr;
+}
+}  // namespace
+
+NavMeshAgent::~NavMeshAgent() {
+  if (*mesh_) (*mesh_)->Unregister(*this);
 }
 
-float NavMeshAgent::RemainingDistance() const {
-  if (!hasPath_) return 0;
-  Vec3 gap = destination_ - GetTransform().Position();
-  gap.y = 0;
-  return glm::length(gap);
+bool NavMeshAgent::SetDestination(Vec3 target) {
+  destination_ = target;
+  isStopped_ = false;
+  NavMesh* mesh = MeshOf(*this);
+  if (mesh && mesh->Plan(*this, target)) return true;
+  ResetPath();
+  return false;
 }
 
 void NavMeshAgent::ResetPath() {
   hasPath_ = false;
   pathPartial_ = false;
+  remainingDistance_ = 0;
   desiredVelocity_ = Vec3{0, 0, 0};
+  if (*mesh_) (*mesh_)->DropPath(*this);
 }
 
 void NavMeshAgent::Warp(Vec3 position) {
@@ -36,19 +44,22 @@ void NavMeshAgent::Warp(Vec3 position) {
   ResetPath();
 }
 
-void NavMeshAgent::Update() {
-  const Vec3 position = GetTransform().Position();
-  steeringTarget_ = hasPath_ ? destination_ : position;
-  desiredVelocity_ = Vec3{0, 0, 0};
-  if (!hasPath_ || isStopped_) return;
-  Vec3 gap = destination_ - position;
-  gap.y = 0;
-  const float distance = glm::length(gap);
-  if (distance <= stoppingDistance_ || distance < 1e-4f) return;
-  desiredVelocity_ = gap * (speed_ / distance);
+void NavMeshAgent::OnEnable() {
+  if (NavMesh* mesh = MeshOf(*this)) mesh->Register(*this);
 }
 
-void NavMeshAgent::OnDisable() { desiredVelocity_ = Vec3{0, 0, 0}; }
+void NavMeshAgent::Start() {
+  if (NavMesh* mesh = MeshOf(*this)) mesh->EnsureBaked();
+}
+
+void NavMeshAgent::Update() {
+  if (*mesh_) (*mesh_)->Step();
+}
+
+void NavMeshAgent::OnDisable() {
+  desiredVelocity_ = Vec3{0, 0, 0};
+  if (*mesh_) (*mesh_)->Unregister(*this);
+}
 
 void NavMeshAgent::VisitFields(FieldVisitor& visitor) {
   Base::VisitFields(visitor);

@@ -1,11 +1,20 @@
 // nav_agent.h: the navigation agent: a component that plans a path over the level's navigation mesh to a
-// destination and steers along it.
+// destination and steers along it (the mesh and the crowd of agents are in nav_mesh.h).
 //
 // The agent plans and steers; it does not move its object. Whoever moves the body (an AI character's
 // motor and capsule, so that ground, walls and placed objects hold it) reads DesiredVelocity() each frame,
 // and the agent follows the body: every update it starts from its object's own position. Teleporting the
-// object (or Warp) is therefore always accepted. A new destination resumes a stopped agent. A destination
-// that cannot be reached gives a partial path to the nearest reachable point, and the agent stops there.
+// object (or Warp) is therefore always accepted: the agent finds itself on the mesh again and plans its
+// destination anew from there. A new destination resumes a stopped agent. A destination that cannot be
+// reached gives a partial path to the nearest reachable point, and the agent stops there (a body's width
+// inside the edge of the walkable area, where it can come to rest).
+//
+// Steering: toward the next corner of the path at up to Speed(), changing velocity by at most
+// Acceleration() a second, turning early into corners and stepping round other agents (those of a
+// lower priority number keep their line more, those of a higher one give way more). It slows down so as
+// to halt where the distance left along the path equals the stopping distance, and wants no velocity
+// from there on. The turning speed is for whoever turns the body; the agent's velocity does not wait
+// for it.
 #pragma once
 
 #include "runtime/core/core.h"
@@ -13,8 +22,13 @@
 
 namespace morkel {
 
+class NavMesh;
+
+// Agents run their steps before most components (execution order -10), so that a controller's Update
+// reads the velocity of this frame's crowd step.
 class NavMeshAgent : public Component {
   MORKEL_COMPONENT(NavMeshAgent, Component)
+  MORKEL_EXECUTION_ORDER(-10)
 
  public:
   // Plans a path from the object's position to `target` and resumes the agent. Returns whether a path was
@@ -25,7 +39,10 @@ class NavMeshAgent : public Component {
   // The path ends short of the destination (which cannot be reached).
   bool PathPartial() const { return pathPartial_; }
   // The distance left along the path; 0 without a path.
-  float RemainingDistance() const;
+  float RemainingDistance() const { return hasPath_ ? remainingDistance_ : 0; }
+  // Where the path ends: the destination, or the reachable point nearest it (the object's position
+  // without a path).
+  Vec3 PathEnd() const { return hasPath_ ? pathEnd_ : GetTransform().Position(); }
 
   // Stops steering (DesiredVelocity() becomes zero) and keeps the path; SetDestination resumes.
   void Stop() { isStopped_ = true; }
@@ -57,6 +74,9 @@ class NavMeshAgent : public Component {
   int AvoidancePriority() const { return avoidancePriority_; }
   void SetAvoidancePriority(int priority) { avoidancePriority_ = priority; }
 
+  ~NavMeshAgent() override;
+  void OnEnable() override;
+  void Start() override;
   void Update() override;
   void OnDisable() override;
   void VisitFields(FieldVisitor& visitor) override;
@@ -76,6 +96,13 @@ class NavMeshAgent : public Component {
   bool hasPath_ = false;
   bool pathPartial_ = false;
   bool isStopped_ = false;
+  Vec3 pathEnd_{0, 0, 0};
+  float remainingDistance_ = 0;
+
+  friend class NavMesh;
+  Transient<NavMesh*> mesh_;  // the mesh this agent is registered with
+  Transient<int> slot_;        // its crowd index + 1; 0 while it has no place in the crowd
+  Vec3 followed_{0, 0, 0};     // where its object stood at the last crowd step
 };
 
 }  // namespace morkel
