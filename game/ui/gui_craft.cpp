@@ -18,7 +18,7 @@
 namespace morkel {
 
 MORKEL_REGISTER_COMPONENT(GUICraft, Receive("Craft", &GUICraft::Craft));
-MORKEL_REGISTER_COMPONENT(GUICrafting, Receive("Craft", &GUICrafting::Craft),
+MORKEL_REGISTER_COMPONENT(GUICrafting,
                           Receive("ConfirmCraft", &GUICrafting::ConfirmCraft),
                           Receive("CancelCraft", &GUICrafting::CancelCraft));
 
