@@ -125,7 +125,10 @@ std::vector<KeyCode> BotRunner::PlayCraft(const BotCommand& command, double time
         return {KeyCode::Q};
       }
       break;
-    case CraftStep::Closing: break;
+    case CraftStep::Closing:
+      // The panel frees the pointer until it has finished closing; the next command's look waits for it.
+      if (hud && hud->IsPanelOpened(kCraftPanel) && time - stepStart_ <= kPanelWait) return {};
+      break;
   }
   handsDone_ = true;
   return {};
