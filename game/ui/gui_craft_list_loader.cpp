@@ -74,6 +74,7 @@ float GUICraftListLoader::DrawNeeds(const ItemCrafter& crafter, float offset) {
   const float rowHeight = HeightOf(*GUICraftNeed);
   float total = 0;
   for (const ItemNeeded& need : crafter.ItemNeeds) {
+    if (!need.Item) continue;
     GameObject& row = Place(*GUICraftNeed, offset + total);
     if (GUIItemDataNeed* view = row.GetComponent<GUIItemDataNeed>()) {
       view->Item = need.Item;

@@ -27,7 +27,8 @@ class GUICraftListLoader : public Component {
 
   // Rebuilds the list (nothing without the crafting manager, Canvas or GUICraftPrefab).
   void SetupCrafterList();
-  // The ingredient rows of `crafter` under Canvas from `offset` down; their total height.
+  // The ingredient rows of `crafter` under Canvas from `offset` down (none for an entry without an
+  // item); their total height.
   float DrawNeeds(const ItemCrafter& crafter, float offset);
   // What tapping entry `index` does: it becomes the selection, or none when it already was.
   void SelectCraft(int32_t index, const ItemCrafter* crafter);
