@@ -35,7 +35,8 @@ CharacterInventory* GUICraft::LocalInventory() {
 }
 
 void GUICraft::Update() {
-  const ItemData* result = Crafter ? Crafter->ItemResult.Get() : nullptr;
+  // The recipe lives in the manager's list: without the manager it is gone too.
+  const ItemData* result = Crafter && Morkel::itemCraftManager() ? Crafter->ItemResult.Get() : nullptr;
   if (!result) return;
   if (Icon && !result->ImageSprite.empty()) Icon->SetSpriteName(result->ImageSprite);
   if (Name) Name->SetText(result->ItemName);

@@ -66,6 +66,7 @@ TEST_F(GUICraftTest, EachRecipeHasAnEntryAndTheSelectedOneListsItsIngredientsBel
   EXPECT_EQ(At(rows[1]), Vec2(5, -entry));
   EXPECT_FLOAT_EQ(loader_->Canvas->Height(), 2 * entry);
   EXPECT_EQ(rows[1]->GetComponent<GUICraft>()->Name->GetText(), "Juice");
+  EXPECT_EQ(rows[1]->GetComponent<GUICraft>()->Icon->SpriteName(), "icon:square:#8B5E34");
   EXPECT_EQ(Selected(), nullptr);
 
   // Tapping the juice: its selected form, then one row per ingredient that names an item.
@@ -88,6 +89,8 @@ TEST_F(GUICraftTest, EachRecipeHasAnEntryAndTheSelectedOneListsItsIngredientsBel
   EXPECT_EQ(apples->Item.Get(), Item("Apple"));
   EXPECT_EQ(apples->Inventory.Get(), own_) << "the local player's inventory";
   EXPECT_EQ(apples->Name->GetText(), "Apple");
+  EXPECT_TRUE(apples->Icon->Enabled());
+  EXPECT_EQ(apples->Icon->SpriteName(), "icon:square:#8B5E34");
   EXPECT_EQ(water->Num->GetText(), "X 1");
   EXPECT_EQ(water->Num->GetColor(), water->NotReady);
 
