@@ -47,6 +47,8 @@ Vec2 LookSensitivity(CharacterSystem* character) {
   return Vec2(kDefaultSensitivity, kDefaultSensitivity);
 }
 
+bool IsHands(Kind kind) { return kind == Kind::Craft || kind == Kind::Put; }
+
 bool IsPress(Kind kind) {
   return kind == Kind::Jump || kind == Kind::Interact || kind == Kind::Crouch || kind == Kind::View ||
          kind == Kind::Reload || kind == Kind::Inventory || kind == Kind::Use || kind == Kind::Equip ||
@@ -201,6 +203,7 @@ void BotRunner::Track(CharacterSystem* character) {
   }
   tracked_ = character;
   last_ = std::move(now);
+  TrackBox(*character);
 }
 
 BotSummary BotRunner::Summary() {
@@ -219,11 +222,18 @@ BotSummary BotRunner::Summary() {
   summary.water = last_.water;
   summary.waterMax = last_.waterMax;
   // What was eaten came in first: it counts as picked up (but for what the start already held).
+  // So did what was put away and what crafts used up; what crafts made did not.
   std::vector<ItemCount> cameIn = last_.items;
-  cameIn.insert(cameIn.end(), eaten_.begin(), eaten_.end());
-  summary.itemsPickedUp = ItemsGained(start_.items, cameIn);
+  for (const auto* list : {&eaten_, &put_, &consumed_}) cameIn.insert(cameIn.end(), list->begin(), list->end());
+  std::vector<ItemCount> held = start_.items;
+  held.insert(held.end(), crafted_.begin(), crafted_.end());
+  summary.itemsPickedUp = ItemsGained(held, cameIn);
   summary.roundsFired = roundsFired_;
   summary.eaten = eaten_;
+  summary.crafted = crafted_;
+  summary.put = put_;
+  summary.cooked = cooked_;
+  for (const ItemCount& item : boxMade_) AddItemCount(summary.cooked, item);
   return summary;
 }
 
@@ -272,6 +282,9 @@ void BotRunner::Advance(double time) {
       aimEnded_ = false;
       degreesLeft_ = std::abs(command.degrees);
       notchesLeft_ = std::abs(command.notches);
+      handsDone_ = false;
+      craftStep_ = CraftStep::Open;
+      stepFrames_ = 0;
       LogInfo("bot: " + BotCommandText(command) + WhereText());
       if (command.kind == Kind::End) break;
     }
@@ -280,6 +293,7 @@ void BotRunner::Advance(double time) {
     else if (IsPress(command.kind)) finished = pressed_;
     else if (command.kind == Kind::Aim) finished = aimEnded_;
     else if (command.kind == Kind::Wheel) finished = notchesLeft_ <= 0;
+    else if (IsHands(command.kind)) finished = handsDone_;
     else finished = degreesLeft_ <= 0;
     if (!finished) return;
     ++index_;
@@ -331,6 +345,10 @@ std::vector<KeyCode> BotRunner::Play(Input& input, double time, double frameTime
       // One notch a frame: the controls read the frame's wheel as one step whatever its size.
       --notchesLeft_;
       input.AddScroll(command.notches < 0 ? -1.0f : 1.0f);
+      return {};
+    case Kind::Craft: return PlayCraft(command, time);
+    case Kind::Put:
+      PlayPut(command);
       return {};
     case Kind::Wait:
     case Kind::End: return {};

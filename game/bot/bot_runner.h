@@ -21,6 +21,14 @@
 // of 0 degrees and a wheel of 0 notches take no frame). Every command writes "bot: <command> (at x, y, z, heading h)" to the log when it starts:
 // where the character stood then, to help whoever writes a script.
 //
+// Crafting and boxes. craft NAME works the HUD's crafting panel as a player would: Q opens it, the
+// entry of the recipe making NAME is tapped, then its craft button (when the button is not offered,
+// because an ingredient is missing, the bot says so and goes on); the command lasts until the craft
+// ends, and Q closes the panel again. put NAME COUNT moves units from the inventory into the open box
+// or cooker with the same calls as dropping them on the box's grid does. The summary lists what the
+// crafts made, what was put, and what a cooker made while the bot had it open; crafted results and the
+// units they took, and the units put, are left out of the items picked up.
+//
 // Look input becomes degrees through the character's FPSController sensitivities when it has one
 // (15 degrees per unit of axis otherwise) and the "Mouse X"/"Mouse Y" axes' units per pixel.
 //
@@ -93,6 +101,14 @@ class BotRunner : public Facility {
   std::vector<KeyCode> Play(Input& input, double time, double frameTime, CharacterSystem* character);
   void HoldOnly(Input& input, const std::vector<KeyCode>& wanted);
   void FinishScript(double time);
+  // One frame of craft NAME (bot_runner_craft.cpp): the keys it wants held; handsDone_ once it is over.
+  std::vector<KeyCode> PlayCraft(const BotCommand& command, double time);
+  // put NAME COUNT, all in one frame.
+  void PlayPut(const BotCommand& command);
+  // A craft that cannot go on: says why and closes the panel.
+  void FailCraft(const BotCommand& command, const std::string& reason);
+  // Follows the box the character has open: what a cooker makes while it is open.
+  void TrackBox(CharacterSystem& character);
   // " (at x, y, z, heading h)" of the character last seen, for the log; empty before one is seen.
   std::string WhereText() const;
 
@@ -126,6 +142,22 @@ class BotRunner : public Facility {
   double distance_ = 0;
   int roundsFired_ = 0;
   std::vector<ItemCount> eaten_;
+
+  // craft and put
+  enum class CraftStep { Open, WaitOpen, Select, Confirm, Crafting, Close, Closing };
+  bool handsDone_ = false;  // the craft or put command is over
+  CraftStep craftStep_ = CraftStep::Open;
+  double stepStart_ = 0;
+  int stepFrames_ = 0;      // frames spent in the current step
+  int32_t resultBefore_ = 0;
+  std::vector<ItemCount> crafted_;
+  std::vector<ItemCount> consumed_;  // ingredients the completed crafts took
+  std::vector<ItemCount> put_;
+  Ref<Component> box_;               // the open box's inventory, as last seen
+  std::vector<ItemCount> boxStart_;  // its contents when it was opened
+  std::vector<ItemCount> boxPut_;    // units put into it since
+  std::vector<ItemCount> boxMade_;   // what its cooker made since
+  std::vector<ItemCount> cooked_;    // what cookers made, boxes closed before the current one
 };
 
 // Starts a bot playing `script` on `runtime` (BotRunner::Run), with a window's input back-end, when

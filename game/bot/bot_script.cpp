@@ -16,7 +16,7 @@ using Direction = BotCommand::Direction;
 using namespace script_text;
 
 // How each command reads: its word and the number it takes.
-enum class Argument { None, Seconds, Degrees, HotKey, Notches };
+enum class Argument { None, Seconds, Degrees, HotKey, Notches, Name, NameCount };
 
 struct CommandForm {
   Kind kind;
@@ -24,7 +24,7 @@ struct CommandForm {
   Argument argument;
 };
 
-constexpr std::array<CommandForm, 18> kForms{{
+constexpr std::array<CommandForm, 20> kForms{{
     {Kind::Wait, "wait", Argument::Seconds},
     {Kind::Walk, "walk", Argument::Seconds},
     {Kind::Sprint, "sprint", Argument::Seconds},
@@ -42,6 +42,8 @@ constexpr std::array<CommandForm, 18> kForms{{
     {Kind::Equip, "equip", Argument::HotKey},
     {Kind::Wheel, "wheel", Argument::Notches},
     {Kind::Drop, "drop", Argument::None},
+    {Kind::Craft, "craft", Argument::Name},
+    {Kind::Put, "put", Argument::NameCount},
     {Kind::End, "end", Argument::None},
 }};
 
@@ -57,6 +59,41 @@ const CommandForm& FormOf(Kind kind) {
   return kForms[0];
 }
 
+// The words from `first` to before `last`, joined by single blanks.
+std::string JoinWords(const std::vector<std::string_view>& words, size_t first, size_t last) {
+  std::string text;
+  for (size_t i = first; i < last; ++i) {
+    if (!text.empty()) text.append(" ");
+    text.append(words[i]);
+  }
+  return text;
+}
+
+// craft NAME and put NAME COUNT: the name is every word but the command's (and the count).
+bool ParseNamed(const std::vector<std::string_view>& words, const CommandForm& form, BotCommand& command,
+                std::string& reason) {
+  const std::string word(form.word);
+  const bool counted = form.argument == Argument::NameCount;
+  if (words.size() < (counted ? 3u : 2u)) {
+    reason = word + (counted ? " needs NAME COUNT" : " needs NAME");
+    return false;
+  }
+  const size_t nameEnd = counted ? words.size() - 1 : words.size();
+  command.item = JoinWords(words, 1, nameEnd);
+  if (!counted) return true;
+  double value = 0;
+  if (!ParseNumber(words.back(), value)) {
+    reason = "bad number \"" + std::string(words.back()) + "\"";
+    return false;
+  }
+  if (value < 1 || value > kMaxPutUnits || value != static_cast<int>(value)) {
+    reason = "the count is a whole number from 1 to " + std::to_string(kMaxPutUnits);
+    return false;
+  }
+  command.count = static_cast<int>(value);
+  return true;
+}
+
 // One line's command from its words (at least one); false with the reason.
 bool ParseCommand(const std::vector<std::string_view>& words, BotCommand& command, std::string& reason) {
   const std::string_view word = words[0];
@@ -68,6 +105,7 @@ bool ParseCommand(const std::vector<std::string_view>& words, BotCommand& comman
     return false;
   }
   command.kind = form->kind;
+  if (form->argument == Argument::Name || form->argument == Argument::NameCount) return ParseNamed(words, *form, command, reason);
   size_t maxWords = form->argument == Argument::None ? 1 : 2;
   if (form->kind == Kind::Walk) maxWords = 3;
   if (words.size() > maxWords) {
@@ -162,6 +200,8 @@ std::string BotCommandText(const BotCommand& command) {
   if (form.argument == Argument::Degrees) argument = FormatNumber(command.degrees);
   if (form.argument == Argument::HotKey) argument = std::to_string(command.hotKey);
   if (form.argument == Argument::Notches) argument = std::to_string(command.notches);
+  if (form.argument == Argument::Name) argument = command.item;
+  if (form.argument == Argument::NameCount) argument.append(command.item).append(" ").append(std::to_string(command.count));
   if (command.kind == Kind::Walk) argument.append(" ").append(kDirectionWords[static_cast<size_t>(command.direction)]);
   // Appended piece by piece: GCC 12 warns falsely on `" " + std::string` once inlined.
   std::string text(form.word);

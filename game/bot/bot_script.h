@@ -20,6 +20,12 @@
 //                                         one a frame: each takes the next item that can be held into the
 //                                         hands, negative ones the previous (the list goes round)
 //   drop                                  press G: drop the item in the hands
+//   craft NAME                            Q opens the crafting panel, the recipe making NAME is tapped,
+//                                         then its craft button; the bot waits for the craft to end and
+//                                         Q closes the panel again
+//   put NAME COUNT                        moves COUNT units (a whole number from 1 to 10000) of the item
+//                                         NAME from the inventory into the open box or cooker, as
+//                                         dropping them on its grid does
 //   end                                   stop here; the lines after it are read but not played
 #pragma once
 
@@ -32,7 +38,8 @@ namespace morkel {
 
 struct BotCommand {
   enum class Kind {
-    Wait, Walk, Sprint, Turn, Look, Jump, Interact, Crouch, View, Reload, Inventory, Fire, Use, Aim, Equip, Wheel, Drop, End
+    Wait, Walk, Sprint, Turn, Look, Jump, Interact, Crouch, View, Reload, Inventory, Fire, Use, Aim, Equip, Wheel, Drop,
+    Craft, Put, End
   };
   enum class Direction { Forward, Back, Left, Right };
 
@@ -42,10 +49,15 @@ struct BotCommand {
   Direction direction = Direction::Forward;  // Walk
   int hotKey = 0;      // Equip: 1 to 9
   int notches = 0;     // Wheel: away from the user positive
+  std::string item{};  // Craft, Put: an item's name as players see it ("Wooden Wall")
+  int count = 0;       // Put: 1 to kMaxPutUnits
   int line = 0;        // the script line it came from (1-based)
 
   bool operator==(const BotCommand&) const = default;
 };
+
+// The most units one put command moves.
+constexpr int kMaxPutUnits = 10000;
 
 struct BotScript {
   std::vector<BotCommand> commands;  // in order, `end` included

@@ -52,6 +52,15 @@ std::vector<ItemCount> ItemsGained(const std::vector<ItemCount>& before, const s
   return result;
 }
 
+void AddItemCount(std::vector<ItemCount>& items, const ItemCount& item) {
+  for (ItemCount& entry : items)
+    if (entry.id == item.id) {
+      entry.count += item.count;
+      return;
+    }
+  items.push_back(item);
+}
+
 std::string FormatBotSummary(const BotSummary& summary) {
   std::string text = "bot summary:\n";
   if (!summary.hadCharacter) return text + "  no character\n";
@@ -65,6 +74,9 @@ std::string FormatBotSummary(const BotSummary& summary) {
   text += "  items picked up: " + CountsText(summary.itemsPickedUp) + "\n";
   text += "  rounds fired: " + std::to_string(summary.roundsFired) + "\n";
   text += "  eaten: " + CountsText(summary.eaten) + "\n";
+  text += "  crafted: " + CountsText(summary.crafted) + "\n";
+  text += "  put: " + CountsText(summary.put) + "\n";
+  text += "  cooked: " + CountsText(summary.cooked) + "\n";
   return text;
 }
 

@@ -30,7 +30,13 @@ struct BotSummary {
   std::vector<ItemCount> itemsPickedUp;
   int roundsFired = 0;          // by the weapons held in the hands
   std::vector<ItemCount> eaten; // units eaten or drunk, in the order first eaten
+  std::vector<ItemCount> crafted;  // results of the crafts that completed, in the order first made
+  std::vector<ItemCount> put;      // units put into boxes and cookers
+  std::vector<ItemCount> cooked;   // units a cooker the bot had open made
 };
+
+// Adds `item`'s units to the entry of its ID in `items`, or appends it.
+void AddItemCount(std::vector<ItemCount>& items, const ItemCount& item);
 
 // The units of each item `now` holds beyond what `before` held, in `now`'s order (several entries
 // of one ID are summed first); items with no gain are left out.
@@ -47,6 +53,9 @@ std::vector<ItemCount> ItemsGained(const std::vector<ItemCount>& before, const s
 //     items picked up: Apple x 2, Axe x 1   ("none" when nothing was gained)
 //     rounds fired: 3
 //     eaten: Apple x 1                       ("none" when nothing was eaten)
+//     crafted: Wooden Wall x 1               (likewise "none" for these three)
+//     put: Raw Meat x 1
+//     cooked: Steak x 1
 // or "bot summary:" and "  no character" when none ever existed.
 std::string FormatBotSummary(const BotSummary& summary);
 

@@ -4,6 +4,8 @@
 #include "game/character/fps_controller.h"
 #include "game/character/mouse_lock.h"
 #include "game/character/player_view.h"
+#include "game/core/morkel.h"
+#include "game/ui/player_hud_canvas.h"
 #include "runtime/input/input.h"
 
 namespace morkel {
@@ -40,6 +42,8 @@ void FPSInputController::Update() {
     if (input.GetKeyDown(static_cast<KeyCode>(static_cast<int32_t>(KeyCode::Alpha0) + key))) control->EquipShortcut(key - 1);
   if (float scroll = input.MouseScroll(); scroll != 0) control->CycleHeldItem(scroll > 0 ? 1 : -1);
   if (input.GetKeyDown(KeyCode::G)) control->DropHeldItem();
+  if (input.GetKeyDown(KeyCode::Q))
+    if (PlayerHUDCanvas* hud = Morkel::Hud()) MouseLock::SetMouseLocked(!hud->TogglePanelByName("Craft"));
   control->Checking();
 }
 

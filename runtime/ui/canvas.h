@@ -197,6 +197,10 @@ class Image : public Graphic {
  public:
   const std::shared_ptr<Texture>& Sprite();
   void SetSprite(std::shared_ptr<Texture> sprite);
+  // The sprite by name, as the "sprite" field takes it (a texture file or an "icon:" tile), loaded on
+  // first use; setting the name it already has keeps the loaded sprite.
+  void SetSpriteName(const std::string& name);
+  const std::string& SpriteName() const { return spritePath_; }
   ImageType Type() const { return type_; }
   void SetType(ImageType type) { type_ = type; }
   FillMethod GetFillMethod() const { return fillMethod_; }

@@ -57,6 +57,13 @@ void Image::SetSprite(std::shared_ptr<Texture> sprite) {
   loaded_ = true;
 }
 
+void Image::SetSpriteName(const std::string& name) {
+  if (name == spritePath_) return;
+  spritePath_ = name;
+  sprite_ = nullptr;
+  loaded_ = false;
+}
+
 void Image::Draw(CanvasDrawContext& context) {
   RectTransform& rect = GetRectTransform();
   Rect local = rect.LocalRect();

@@ -60,5 +60,26 @@ TEST(MorkelProgram, TheDemoBotPlaysTheForestAloneAndEndsWithItsSummaryAndAPictur
   EXPECT_GT(std::filesystem::file_size(picture), 10000u) << "a drawn frame, not an empty one";
 }
 
+// Q opens the crafting panel, the wood becomes a wooden wall, and the meat put into the campfire comes
+// out a steak: the fire cooks on the host, and its contents reach the bot's view of the open fire.
+TEST(MorkelProgram, TheCraftBotCraftsAWoodenWallAndCooksOnTheCampfire) {
+  ChildProcess game(MORKEL_PROGRAM,
+                    {"--headless", "--prefs", ":memory:", "--seed", "1", "--bot",
+                     MORKEL_DEFAULT_CONTENT_DIR "/bots/craft.bot"},
+                    {"ASAN_OPTIONS=detect_leaks=0"});
+  ASSERT_TRUE(game.Started());
+  EXPECT_EQ(game.Wait(100), 0);
+  EXPECT_TRUE(game.Printed("craft complete"));
+  std::string pickedUp;
+  for (const std::string& line : game.Lines())
+    if (line.find("items picked up: ") != std::string::npos) pickedUp = line;
+  EXPECT_NE(pickedUp.find("Wood x 4"), std::string::npos) << pickedUp;
+  EXPECT_NE(pickedUp.find("Raw Meat x 1"), std::string::npos) << "what was put in still came in first";
+  EXPECT_EQ(pickedUp.find("Wooden Wall"), std::string::npos) << "what was crafted was not picked up";
+  EXPECT_TRUE(game.Printed("crafted: Wooden Wall x 1"));
+  EXPECT_TRUE(game.Printed("put: Raw Meat x 1"));
+  EXPECT_TRUE(game.Printed("cooked: Steak x 1"));
+}
+
 }  // namespace
 }  // namespace morkel::test

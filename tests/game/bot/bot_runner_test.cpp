@@ -204,7 +204,10 @@ TEST_F(BotRunnerTest, TheSummaryCountsGroundWalkedWithoutTeleportsAndTheItemsGai
             "  water: 100/100\n"
             "  items picked up: Apple x 2, Axe x 1\n"
             "  rounds fired: 0\n"
-            "  eaten: none\n");
+            "  eaten: none\n"
+            "  crafted: none\n"
+            "  put: none\n"
+            "  cooked: none\n");
 }
 
 TEST_F(BotRunnerTest, TheHandsCommandsPressTheirKeysAndAimPressesTwice) {

@@ -41,6 +41,10 @@ TEST(BotScript, GoodLinesGiveTheirCommandAndReadBackFromTheirText) {
       {"wheel 2", {.kind = Kind::Wheel, .notches = 2}, "wheel 2"},
       {"wheel -100", {.kind = Kind::Wheel, .notches = -100}, "wheel -100"},
       {"drop", {.kind = Kind::Drop}, "drop"},
+      {"craft Wooden Wall", {.kind = Kind::Craft, .item = "Wooden Wall"}, "craft Wooden Wall"},
+      {"craft  Juice  # two apples", {.kind = Kind::Craft, .item = "Juice"}, "craft Juice"},
+      {"put Raw\tMeat  2", {.kind = Kind::Put, .item = "Raw Meat", .count = 2}, "put Raw Meat 2"},
+      {"put 7 10000", {.kind = Kind::Put, .item = "7", .count = 10000}, "put 7 10000"},
       {"end", {.kind = Kind::End}, "end"},
   };
   for (const Case& c : cases) {
@@ -90,6 +94,12 @@ TEST(BotScript, BadLinesNameTheirLineAndReason) {
       {"wheel 1 back", "wheel takes too much (\"back\")"},
       {"aim -1", "seconds cannot be negative"},
       {"use 2", "use takes nothing (\"2\")"},
+      {"craft", "craft needs NAME"},
+      {"put Apple", "put needs NAME COUNT"},
+      {"put Raw Meat", "bad number \"Meat\""},
+      {"put Apple 0", "the count is a whole number from 1 to 10000"},
+      {"put Apple 1.5", "the count is a whole number from 1 to 10000"},
+      {"put Apple 10001", "the count is a whole number from 1 to 10000"},
   };
   for (const Case& c : cases) {
     std::string error;

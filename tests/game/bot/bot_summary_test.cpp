@@ -22,6 +22,9 @@ TEST(BotSummary, GoldenTexts) {
   full.itemsPickedUp = {{"MK0", "Apple", 2}, {"MK5", "Water Bottle", 1}};
   full.roundsFired = 3;
   full.eaten = {{"MK7", "Apple", 1}, {"MK9", "Water Bottle", 2}};
+  full.crafted = {{"MK13", "Wooden Wall", 2}};
+  full.put = {{"MK20", "Raw Meat", 1}, {"MK7", "Apple", 3}};
+  full.cooked = {{"MK21", "Steak", 1}};
   EXPECT_EQ(FormatBotSummary(full),
             "bot summary:\n"
             "  time played: 20.5 s\n"
@@ -32,7 +35,10 @@ TEST(BotSummary, GoldenTexts) {
             "  water: 97/120\n"
             "  items picked up: Apple x 2, Water Bottle x 1\n"
             "  rounds fired: 3\n"
-            "  eaten: Apple x 1, Water Bottle x 2\n");
+            "  eaten: Apple x 1, Water Bottle x 2\n"
+            "  crafted: Wooden Wall x 2\n"
+            "  put: Raw Meat x 1, Apple x 3\n"
+            "  cooked: Steak x 1\n");
 
   BotSummary bare;
   bare.hadCharacter = true;
@@ -48,7 +54,10 @@ TEST(BotSummary, GoldenTexts) {
             "  water: unknown\n"
             "  items picked up: none\n"
             "  rounds fired: 0\n"
-            "  eaten: none\n");
+            "  eaten: none\n"
+            "  crafted: none\n"
+            "  put: none\n"
+            "  cooked: none\n");
 
   EXPECT_EQ(FormatBotSummary(BotSummary{}), "bot summary:\n  no character\n");
 }

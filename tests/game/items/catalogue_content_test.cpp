@@ -17,7 +17,7 @@ namespace {
 const std::vector<std::string> kCatalogueOrder = {
     "Pistol",  "Rifle",        "Shotgun", "Axe",     "Pistol Ammo", "Rifle Ammo",  "Shotgun Shells", "Apple",
     "Canned Food", "Water Bottle", "Medkit", "Grenade", "Fuel Can", "Wooden Wall", "Storage Box",   "Backpack",
-    "Helmet", "Vest"};
+    "Helmet", "Vest", "Wood", "Juice", "Raw Meat", "Steak"};
 
 size_t ProblemLines(Runtime& runtime) {
   size_t count = 0;
@@ -113,7 +113,7 @@ TEST_F(CatalogueContentTest, EveryHeldItemHasAViewWhoseConsumedItemAndSoundsExis
   auto inCatalogue = [&](const ItemData* used) { return used && catalogue.GetItemIndexByItemData(used) >= 0; };
   auto sounds = [](const std::string& clip) { return clip.empty() || AudioClip::Find(clip) != nullptr; };
   for (const char* name : {"Pistol", "Rifle", "Shotgun", "Axe", "Apple", "Canned Food", "Water Bottle", "Medkit",
-                           "Grenade", "Fuel Can"}) {
+                           "Grenade", "Fuel Can", "Juice", "Steak"}) {
     SCOPED_TRACE(name);
     FPSItemEquipment* view = catalogue.GetFPSitem(catalogue.GetIndexByName(name));
     ASSERT_NE(view, nullptr);
