@@ -4,7 +4,10 @@
 
 namespace morkel {
 
-void CharacterSystem::OnThisThingDead() { DamageManager::OnThisThingDead(); }
+void CharacterSystem::OnThisThingDead() {
+  if (NetID != -1) RemoveCharacterData();
+  DamageManager::OnThisThingDead();
+}
 
 void CharacterSystem::SetEnable(bool enable) { DamageManager::SetEnable(enable); }
 
