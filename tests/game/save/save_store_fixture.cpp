@@ -13,7 +13,7 @@ namespace morkel::test {
 
 void SaveStoreTest::Open(const std::string& level) {
   runtime_ = std::make_unique<Runtime>(RuntimeOptions{.name = "game",
-                                                      .contentDir = MORKEL_CHARACTER_CONTENT,
+                                                      .contentDir = MORKEL_TEST_FIXTURES "/fixtures/content",
                                                       .prefsPath = StorePath(),
                                                       .captureLog = true,
                                                       .echoLog = false});
@@ -22,7 +22,7 @@ void SaveStoreTest::Open(const std::string& level) {
 }
 
 void SaveStoreTest::Enter(const std::string& level) {
-  std::ifstream file(std::string(MORKEL_CHARACTER_CONTENT) + "/scenes/field.json");
+  std::ifstream file(std::string(MORKEL_TEST_FIXTURES "/fixtures/content") + "/scenes/field.json");
   std::stringstream text;
   text << file.rdbuf();
   ASSERT_TRUE(runtime_->LoadSceneFromText(level, text.str()));
