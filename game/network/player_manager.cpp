@@ -33,6 +33,11 @@ void PlayerManager::Start() {
   askForRespawntmp = AskForRespawn;
 }
 
+void PlayerManager::OnApplicationQuit() {
+  CharacterSystem* character = PlayingCharacter.Get();
+  if (character && SavePlayer && !SaveToServer && Morkel::playerSave()) character->SaveCharacterData(false);
+}
+
 void PlayerManager::Reset() {
   SavePlayer = savePlayerTemp;
   AutoRespawn = autoRespawntmp;
