@@ -29,6 +29,8 @@ struct PlayerSaveData {
   std::string UID;
   std::string ItemData;
   std::string EquipData;
+  // The slot in the hands as a position in the item list text. Loading skips items the catalogue no
+  // longer knows, so after such an item the position points one slot too far (or past the end).
   int32_t FPSItemIndex = 0;
   std::string PlayerName;
   std::string CharacterKey;
