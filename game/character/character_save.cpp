@@ -94,6 +94,8 @@ void CharacterSystem::CmdSaveCharacterData(std::string savedata) {
   PlayerSave* save = Morkel::playerSave();
   if (!save) return;
   if (UserID.empty()) return RefuseRequest("CmdSaveCharacterData", "the character has no user");
+  if (!NameRefusal(UserName).empty() || !NameRefusal(CharacterKey).empty())
+    return RefuseRequest("CmdSaveCharacterData", "the user or character name holds a separator of the saved texts");
   if (SaveRefusedForDeath()) return RefuseRequest("CmdSaveCharacterData", "the character is dead or just died");
   if (savedata.size() > kMaxSaveTextBytes) return RefuseRequest("CmdSaveCharacterData", "the text is too long");
   std::optional<PlayerSaveData> data = save->GetSaveDataFromText(savedata);
@@ -108,6 +110,8 @@ void CharacterSystem::CmdSaveCharacterData(std::string savedata) {
 void CharacterSystem::CmdGetSaveData(std::string hasKey) {
   PlayerSave* save = Morkel::playerSave();
   if (!save || UserID.empty()) return;
+  if (!NameRefusal(UserName).empty() || !NameRefusal(CharacterKey).empty())
+    return RefuseRequest("CmdGetSaveData", "the user or character name holds a separator of the saved texts");
   std::string suffix = save->SuffixInActiveScene(UserID, CharacterKey, UserName);
   if (hasKey != suffix) return RefuseRequest("CmdGetSaveData", "the record asked for is not this character's");
   PlayerSaveData data = save->ReadData(suffix);

@@ -128,6 +128,20 @@ TEST_F(SaveNetworkTest, AForgedRecordForAnotherUserLandsOnlyInTheSendersOwn) {
   EXPECT_EQ(Read(*host_, kOwnSuffix).ItemData, landed.ItemData);
 }
 
+TEST_F(SaveNetworkTest, ACharacterWhoseNameHoldsASeparatorIsNeitherSavedNorLoadedByTheHost) {
+  On(*host_, [&] { server_->SetUserName("B^ob"); });
+  Put(*host_, "u1_field_K1_B^ob", Record("u1", "K1", "B^ob", 40, "3,0,4"));
+  Step(15);
+  On(*client_, [&] {
+    own_->CallCommand(&CharacterSystem::CmdSaveCharacterData, SaveText(Record("u1", "K1", "Bob", 90, "1,0,1")));
+    own_->CallCommand(&CharacterSystem::CmdGetSaveData, std::string("u1_field_K1_B^ob"));
+  });
+  Step(15);
+  EXPECT_EQ(Read(*host_, "u1_field_K1_B^ob").Health, 40) << "not overwritten";
+  EXPECT_EQ(server_->HP, 100) << "not loaded";
+  EXPECT_TRUE(host_->GetLog().Contains("holds a separator"));
+}
+
 TEST_F(SaveNetworkTest, DeathBlanksBothRecordsAndASaveJustAfterItIsRefused) {
   On(*client_, [&] { own_->SaveCharacterData(false); });
   On(*client_, [&] { own_->SaveCharacterData(true); });
