@@ -8,7 +8,10 @@
 #include "game/core/morkel.h"
 #include "game/save/player_save.h"
 #include "runtime/prefs/prefs.h"
+#include "game/items/item_manager.h"
+#include "game/network/game_network.h"
 #include "tests/game/character/character_session.h"
+#include "tests/support/child_process.h"
 
 namespace morkel::test {
 namespace {
@@ -164,6 +167,66 @@ TEST_F(SaveNetworkTest, DeathBlanksBothRecordsAndASaveJustAfterItIsRefused) {
   EXPECT_EQ(Read(*host_, kOwnSuffix).Health, 0) << "a save in flight at the death is refused";
   EXPECT_EQ(Read(*client_, kOwnSuffix).Health, 0);
   EXPECT_TRUE(host_->GetLog().Contains("CmdSaveCharacterData refused"));
+}
+
+// A dedicated host on a store file: what a client saved to it is in that file once the host has shut
+// down, for its next run to load.
+class DedicatedHostSaveTest : public CharacterSession {
+ protected:
+  Runtime& HostOnFile(const std::string& path) {
+    machines_.push_back(std::make_unique<Runtime>(RuntimeOptions{.name = "dedicated",
+                                                                 .contentDir = MORKEL_TEST_FIXTURES "/fixtures/content",
+                                                                 .prefsPath = path,
+                                                                 .randomSeed = 1,
+                                                                 .captureLog = true,
+                                                                 .echoLog = false}));
+    Runtime& host = *machines_.back();
+    Network::Of(host).SetTransportFactory(network_.Factory());
+    RuntimeScope scope(host);
+    EXPECT_TRUE(host.LoadSceneNow("field"));
+    Morkel::Slots().itemManager = host.FindObjectOfType<ItemManager>();
+    auto& manager = host.CreateGameObject("Network").AddComponent<GameNetwork>();
+    Morkel::Slots().gameNetwork = &manager;
+    manager.NetworkPort = 0;
+    manager.PlayerPrefab = host.Templates().Get("character/Walker");
+    Morkel::Slots().playerSave = &host.CreateGameObject("Save").AddComponent<PlayerSave>();
+    return host;
+  }
+};
+
+TEST_F(DedicatedHostSaveTest, ARecordSavedToTheHostIsInItsFileAfterItShutsDown) {
+  TempDir dir;
+  const std::string path = dir.File("server.sqlite3");
+  Runtime& host = StartHostOn(HostOnFile(path), true);
+  Runtime& client = Join(host, "client");
+  CharacterSystem* server = PlayerOf<CharacterSystem>(host, client);
+  ASSERT_NE(server, nullptr);
+  On(host, [&] {
+    server->SetNetID(1);
+    server->SetUserID("u1");
+    server->SetUserName("Bob");
+    server->SetCharacterKey("K1");
+  });
+  SetLocalUser(client, "u1");
+  On(client, [&] { Morkel::Slots().playerSave = &client.CreateGameObject("Save").AddComponent<PlayerSave>(); });
+  Step(15);
+  CharacterSystem* own = CopyOf<CharacterSystem>(client, IdOf(*server));
+  ASSERT_NE(own, nullptr);
+  On(client, [&] {
+    PlayerSaveData record;
+    record.Position = "4,0,-4";
+    record.Health = 66;
+    own->CallCommand(&CharacterSystem::CmdSaveCharacterData, SaveText(record));
+  });
+  Step(15);
+  machines_.clear();  // every machine shuts down; the host commits its store
+  Log log;
+  std::unique_ptr<PreferenceStore> store = PreferenceStore::Open(path, log);
+  ASSERT_NE(store, nullptr);
+  PlayerSaveData kept = ReadRecord(*store, kOwnSuffix);
+  EXPECT_EQ(kept.Health, 66);
+  EXPECT_EQ(kept.Position, "4,0,-4");
+  EXPECT_EQ(kept.UID, "u1");
 }
 
 }  // namespace
