@@ -2,6 +2,7 @@
 // network or through the matchmaking relay. Users who outgrow one machine run many, one per match.
 #include "apps/common/main_loop.h"
 #include "apps/common/session_launcher.h"
+#include "game/save/store_paths.h"
 
 #include <CLI/CLI.hpp>
 
@@ -12,7 +13,7 @@ int main(int argc, char** argv) {
   std::string matchName;
   int port = 7777;
   int maxConnections = 8;
-  std::string prefsPath = ":memory:";
+  std::string prefsPath = morkel::DedicatedHostStorePath();
   std::string logPath;
   std::string contentDir;
   std::string passwordFile;
@@ -31,7 +32,8 @@ int main(int argc, char** argv) {
       ->default_val(maxConnections)->check(CLI::Range(1, 64));
   app.add_option("--password-file", passwordFile,
                  "File whose first line is the match password (else $MORKEL_MATCH_PASSWORD)");
-  app.add_option("--prefs", prefsPath, "Preference store file (the host's copies of remote players' saves)")
+  app.add_option("--prefs", prefsPath,
+                 "Preference store file: the host's copies of players' saves (\":memory:\" keeps nothing)")
       ->default_val(prefsPath);
   app.add_option("--log", logPath, "Also write the log to this file");
   app.add_option("--content", contentDir, "Content folder (default: the installed content)");

@@ -2,8 +2,10 @@
 // main loop.
 #include "apps/common/main_loop.h"
 #include "apps/common/session_launcher.h"
+#include "apps/morkel/saves_command.h"
 #include "game/bot/bot_runner.h"
 #include "game/world/link_opener.h"
+#include "game/save/player_save_data.h"
 #include "runtime/prefs/prefs.h"
 #include "runtime/present/presentation.h"
 #include "runtime/render/render_system.h"
@@ -68,6 +70,7 @@ void WriteLastFrame(morkel::Runtime& runtime, const std::string& path, bool head
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "saves") return morkel::RunSavesCommand(argc - 1, argv + 1);
   Options options;
   CLI::App app{"Morkel: a first-person multiplayer survival game."};
   app.set_version_flag("--version", std::string("morkel ") + MORKEL_VERSION);
@@ -99,7 +102,9 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(0, 65535));
   app.add_option("--max-connections", options.maxConnections, "Players a host takes, its own included")
       ->check(CLI::Range(1, 64));
-  app.add_option("--user", options.userName, "The player's name");
+  app.add_option("--user", options.userName, "The player's name")->check([](const std::string& name) {
+    return morkel::NameRefusal(name);
+  });
   app.add_option("--password-file", options.passwordFile,
                  "File whose first line is the match password (else $MORKEL_MATCH_PASSWORD)");
   CLI11_PARSE(app, argc, argv);

@@ -11,6 +11,7 @@ void CharacterSystem::OnThisThingDead() {
   if (CharacterItemDroper* droper = GetGameObject().GetComponent<CharacterItemDroper>()) droper->DropItem();
   if (IsServer())
     if (ItemDropAfterDead* loot = GetGameObject().GetComponent<ItemDropAfterDead>()) loot->DropItem();
+  if (NetID != -1) RemoveCharacterData();
   DamageManager::OnThisThingDead();
 }
 

@@ -59,7 +59,12 @@ MORKEL_NET_TABLE(CharacterSystem,
     NetCommand("CmdOnSpawned", &CharacterSystem::CmdOnSpawned, "position"),
     NetRpc("RpcOnSpawned", &CharacterSystem::RpcOnSpawned, "position").SkipOnHost(),
     NetTargetRpc("TargetReciveItemBackpack", &CharacterSystem::TargetReciveItemBackpack, "itemdata"),
-    NetTargetRpc("TargetReciveStock", &CharacterSystem::TargetReciveStock, "objectid"));
+    NetTargetRpc("TargetReciveStock", &CharacterSystem::TargetReciveStock, "objectid"),
+    NetCommand("CmdSaveCharacterData", &CharacterSystem::CmdSaveCharacterData, "savedata")
+        .MaxLength("savedata", CharacterSystem::kMaxSaveTextBytes),
+    NetCommand("CmdGetSaveData", &CharacterSystem::CmdGetSaveData, "hasKey"),
+    NetTargetRpc("TargetGetData", &CharacterSystem::TargetGetData, "data"),
+    NetCommand("CmdLoadedVitals", &CharacterSystem::CmdLoadedVitals, "health, food, water"));
 
 void BodyStatePreset::VisitFields(FieldVisitor& v) {
   v.Field("MoveSpeed", MoveSpeed);
@@ -109,6 +114,7 @@ void CharacterSystem::Awake() {
   rayActive = GetComponent<FPSRayActive>();
   inventory = GetComponent<CharacterInventory>();
   spdMovAtkMult = 1;
+  *lifeStartedAt_ = Time::Now();
 }
 
 float CharacterSystem::Heading() { return EulerAngles(GetTransform().Rotation()).y; }

@@ -32,6 +32,8 @@
 //   CmdRequestThrowObject(position, rotation, itemID string, force)
 //   CmdSendMessage(text) / RpcGotMessage(text)  CmdOnSpawned(position) / RpcOnSpawned(position)
 //   TargetReciveItemBackpack(itemdata string)  TargetReciveStock(objectid)
+//   CmdSaveCharacterData(savedata string, at most kMaxSaveTextBytes)   CmdGetSaveData(hasKey string)
+//   TargetGetData(data string)                 CmdLoadedVitals(health, food, water bytes)
 #pragma once
 
 #include "game/combat/damage_manager.h"
@@ -51,6 +53,7 @@ class FPSRayActive;
 class ItemBackpack;
 class ItemData;
 class ItemStocker;
+struct PlayerSaveData;
 
 // One body state (standing, crouching...): its speeds, camera pitch limits and upper-body bend.
 struct BodyStatePreset {
@@ -161,6 +164,35 @@ class CharacterSystem : public DamageManager {
 
   void PlaceAfterRespawn(Vec3 position) override { PlaceAt(position); }
 
+  // ---- the saved record (character_save.cpp) ----
+  // The server keeps a record only as its own character sends it: the record's user, character and
+  // name are always this character's own, a text is at most kMaxSaveTextBytes, and a save from a dead
+  // character or within kSaveRefusalAfterDeath of its death is refused. Loaded health, food and water
+  // are taken once per life, within kLoadWindow of its start, and only downward.
+  static constexpr size_t kMaxSaveTextBytes = 16 * 1024;
+  static constexpr double kSaveRefusalAfterDeath = 5;
+  static constexpr double kLoadWindow = 10;
+  // The owner: its record, to the server (`saveToHost`) or into this machine's store; nothing while
+  // dead or just after a death.
+  void SaveCharacterData(bool saveToHost);
+  // The local player's character: its record from the server or from this machine's store, applied.
+  void LoadCharacterData(bool saveToHost);
+  // At death: the server blanks its record of the character in this level, and so does the owner's
+  // machine in its own store.
+  void RemoveCharacterData();
+  // A loaded record's health, food and water (full ones for a blank record): taken by the server,
+  // sent to it by a client whose record came from its own store.
+  void ApplySavedVitals(const PlayerSaveData& data);
+  // Whether the server takes loaded values now; false after it did, outside the window, or dead.
+  bool TakesLoadedVitals() const;
+  // Whether a save now would be refused as coming from the dead.
+  bool SaveRefusedForDeath() const;
+  void CmdSaveCharacterData(std::string savedata);
+  void CmdGetSaveData(std::string hasKey);
+  void TargetGetData(std::string data);
+  void CmdLoadedVitals(uint8_t health, uint8_t food, uint8_t water);
+  void OnRespawn() override;  // a new life: the loaded values may be taken again
+
   // ---- death and showing (character_death.cpp) ----
   // A character's death on every machine: what it leaves behind and what it forgets.
   void OnThisThingDead() override;
@@ -240,6 +272,13 @@ class CharacterSystem : public DamageManager {
   Transient<CommandBudget> shotBudget_;
   Transient<CommandBudget> throwBudget_;
   Transient<double> nextRefusalLogAt_;  // when a refusal may be logged again
+  // The saved record's state (character_save.cpp).
+  void TakeLoadedVitals(uint8_t health, uint8_t food, uint8_t water);
+  Transient<double> lifeStartedAt_;
+  Transient<double> diedAt_;
+  Transient<bool> died_;            // diedAt_ holds a death
+  Transient<bool> vitalsTaken_;     // this life's loaded values were taken
+  Transient<bool> loadFromServer_;  // the record comes from the server, which applied its values
 };
 
 }  // namespace morkel

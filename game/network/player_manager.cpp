@@ -33,6 +33,11 @@ void PlayerManager::Start() {
   askForRespawntmp = AskForRespawn;
 }
 
+void PlayerManager::OnApplicationQuit() {
+  CharacterSystem* character = PlayingCharacter.Get();
+  if (character && SavePlayer && !SaveToServer && Morkel::playerSave()) character->SaveCharacterData(false);
+}
+
 void PlayerManager::Reset() {
   SavePlayer = savePlayerTemp;
   AutoRespawn = autoRespawntmp;
@@ -46,7 +51,9 @@ void PlayerManager::findPlayerCharacter() {
   for (CharacterSystem* character : FindObjectsOfType<CharacterSystem>()) {
     if (!character->IsMine) continue;
     PlayingCharacter = character;
-    // The character's saved record is loaded here once the save store keeps records.
+    character->LoadCharacterData(SaveToServer);
+    // The first save waits a whole interval, so that it never overtakes the load it follows.
+    timeTemp = Time::Now();
     return;
   }
 }
@@ -59,8 +66,10 @@ void PlayerManager::OnPlaying() {
   } else {
     double now = Time::Now();
     if (Morkel::playerSave() && character->IsAlive) {
-      // The character is saved here every SaveInterval (when SavePlayer) once the save store keeps records.
-      if (now - timeTemp >= SaveInterval) timeTemp = now;
+      if (now - timeTemp >= SaveInterval) {
+        timeTemp = now;
+        if (SavePlayer) character->SaveCharacterData(SaveToServer);
+      }
       if (hud && hud->IsPanelOpened(kAfterDeadPanel)) hud->ClosePanelByName(kAfterDeadPanel);
       timeAlivetmp = now;
     }

@@ -18,6 +18,9 @@ class PlayerManager : public Component {
   void VisitFields(FieldVisitor& v) override;
   void Start() override;
   void Update() override { OnPlaying(); }
+  // The last save, so that the next run starts where this one stopped (a server save cannot leave
+  // any more: the host keeps the last one that arrived).
+  void OnApplicationQuit() override;
 
   // The per-frame step: find the local character, save it while it lives, run the after-death states
   // and the spectator camera.

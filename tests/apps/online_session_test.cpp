@@ -25,7 +25,8 @@ TEST(OnlineSession, AGameListsJoinsAndConnectsThroughTheRelayAndNoLogShowsThePas
     file << kPassword << "\n";
   }
   ChildProcess server(MORKEL_SERVER, {"--online", "--relay", relayAddress, "--name", "Woods", "--port", "0",
-                                      "--password-file", dir.File("password"), "--log", dir.File("server.log")});
+                                      "--password-file", dir.File("password"), "--log", dir.File("server.log"),
+                                      "--prefs", ":memory:"});
   ASSERT_TRUE(server.WaitForLine("Create match succeeded", 60));
   ASSERT_TRUE(server.WaitForLine("Server listening on port", 60));
 
@@ -71,7 +72,8 @@ TEST(OnlineSession, AWrongPasswordFailsToJoin) {
   auto relayLine = relay.WaitForLine("listening on port", 30);
   ASSERT_TRUE(relayLine);
   std::string relayAddress = "127.0.0.1:" + PortIn(*relayLine);
-  ChildProcess server(MORKEL_SERVER, {"--online", "--relay", relayAddress, "--name", "Locked", "--port", "0"},
+  ChildProcess server(MORKEL_SERVER,
+                      {"--online", "--relay", relayAddress, "--name", "Locked", "--port", "0", "--prefs", ":memory:"},
                       {"MORKEL_MATCH_PASSWORD=right"});
   ASSERT_TRUE(server.WaitForLine("Server listening on port", 60));
   ChildProcess player(MORKEL_GAME, {"--headless", "--realtime", "--prefs", ":memory:", "--relay", relayAddress,
