@@ -42,6 +42,7 @@ struct NetworkSettings {
   double worldBound = 100000;   // every float parameter lies within +-this unless its table says otherwise
   int malformedPerSecond = 10;  // past this many dropped messages within one second a peer is disconnected
   double sendInterval = 0.1;    // seconds between state updates of one component, unless its class chooses
+  TransportLimits transport{};  // the server transport's handshake timeout, per-address bound, spare slots
 };
 
 struct ServerOptions {
