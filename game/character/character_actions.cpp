@@ -176,13 +176,25 @@ void CharacterSystem::Interactive(GameObject* target) {
   if (id != 0) CallCommand(&CharacterSystem::CmdDirectObjectInteractive, NetworkId{id});
 }
 
+static_assert(CharacterSystem::kInteractReach >= FPSRayActive::kInteractDistance);
+
+bool CharacterSystem::WithinReach(Vec3 point) {
+  // The copy on the server trails its owner's pose by about one update: either is the character.
+  float nearest = std::min(Distance(GetTransform().Position(), point), Distance(positionSync, point));
+  return nearest <= kInteractReach;
+}
+
 void CharacterSystem::CmdDirectObjectInteractive(NetworkId objectid) {
   NetworkIdentity* identity = Identity();
   GameObject* object = identity ? FindNetworkObject(identity->GetNetwork(), objectid.value) : nullptr;
-  if (object) object->SendMessage("Pickup", this);
+  if (!object) return;
+  if (!WithinReach(object->GetTransform().Position()))
+    return RefuseRequest("CmdDirectObjectInteractive", "the object is out of reach");
+  object->SendMessage("Pickup", this);
 }
 
 void CharacterSystem::CmdInteractive(Vec3 origin, Vec3 direction) {
+  if (!WithinReach(origin)) return RefuseRequest("CmdInteractive", "the ray starts out of reach");
   if (FPSRayActive* ray = rayActive.Get()) ray->ActiveRay(origin, direction);
 }
 

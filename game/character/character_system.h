@@ -15,6 +15,9 @@
 // did), so damage, which only the server applies, is reached once. The server takes the attacker's
 // identity and team from this character, never from the message.
 //
+// Interaction: a pick-up by object id (CmdDirectObjectInteractive) and an interaction ray's origin
+// (CmdInteractive) are honoured only within kInteractReach of the character.
+//
 // Wire: state after DamageManager's, dirty bits 6-9: CharacterKey (string), MovementIndex (packed),
 // positionSync (3 floats), rotationYSync (float). Calls, reliable channel 0 unless said:
 //   CmdChangeState(state byte)                 CmdUpdateTransform(position, rotationY) channel 1
@@ -174,6 +177,9 @@ class CharacterSystem : public DamageManager {
   static constexpr float kFollowFactor = 0.6f;  // share of the remaining gap a copy closes per frame
   static constexpr float kVelocityBlendRate = 30;
   static constexpr float kOwnShotBackOff = 0.01f;
+  // How far from the character the server takes an interaction: the ray's own range
+  // (FPSRayActive::kInteractDistance) plus the camera's height and the size of what it hits.
+  static constexpr float kInteractReach = 5;
 
   std::string CharacterKey;
   Ref<CharacterInventory> inventory;
@@ -225,6 +231,8 @@ class CharacterSystem : public DamageManager {
   void InterpolateRemote();
   void UpdateVelocity();
   void WeaponShot(Vec3 origin, Vec3 direction, int32_t itemid, uint8_t seed);
+  // Whether `point` is within kInteractReach of the character (on the server).
+  bool WithinReach(Vec3 point);
   // Logs "<command> refused on '<name>': <reason>", at most once a second.
   void RefuseRequest(const char* command, const char* reason);
   void OwnAttack(Vec3 origin);
