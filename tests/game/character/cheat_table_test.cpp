@@ -5,6 +5,7 @@
 #include "game/character/character_living.h"
 #include "game/character/character_system.h"
 #include "game/items/item_data.h"
+#include "game/network/game_network.h"
 #include "tests/game/character/character_session.h"
 
 #include <functional>
@@ -26,7 +27,9 @@ void Eat(CharacterSystem& c, uint8_t num) { c.GetComponent<CharacterLiving>()->C
 void Drink(CharacterSystem& c, uint8_t num) { c.GetComponent<CharacterLiving>()->CallCommand(&CharacterLiving::CmdDrinkUpdate, num); }
 void Heal(CharacterSystem& c, uint8_t num) { c.GetComponent<CharacterLiving>()->CallCommand(&CharacterLiving::CmdHealthUpdate, num); }
 
-// The fixtures' catalogue: a snack gives food 50, drink 255 and health 20, usable every half second.
+// The fixtures' catalogue: a snack gives food 50, drink 255 and health 20, usable every half second;
+// item 6 is a rifle the hands can show.
+constexpr int32_t kHandRifle = 6;
 const Cheat kCheats[] = {
     {"a respawn while alive", nullptr,
      [](CharacterSystem& c, uint32_t) { c.CallCommand(&DamageManager::CmdRespawn, uint8_t{3}, int32_t{-1}); }, nullptr},
@@ -48,11 +51,69 @@ const Cheat kCheats[] = {
     {"an interaction from out of reach", nullptr,
      [](CharacterSystem& c, uint32_t) { c.CallCommand(&CharacterSystem::CmdInteractive, Vec3(0, 1, 18), Vector3::forward); },
      nullptr},
+    {"a shot for a weapon it is not seen holding", nullptr,
+     [](CharacterSystem& c, uint32_t) {
+       c.CallCommand(&CharacterSystem::CmddoDamagebyItemIndex, Vec3(0, 1, 0), Vector3::forward, kHandRifle, uint8_t{5});
+     },
+     nullptr},
 };
 
 namespace {
 
-class CheatTable : public CharacterSession, public ::testing::WithParamInterface<std::tuple<size_t, bool>> {
+// Players whose characters have a hands point, so that what they hold is seen; a post in front counts hits.
+class HandedSession : public CharacterSession {
+ protected:
+  Runtime& Handed(Runtime& machine) {
+    On(machine, [&] { machine.FindObjectOfType<GameNetwork>()->PlayerPrefab = machine.Templates().Get("character/HandedWalker"); });
+    return machine;
+  }
+  void Start() {
+    host_ = &StartHostOn(Handed(Machine("host")), true);
+    owner_ = &JoinOn(*host_, Handed(Machine("owner")), 4);
+    other_ = &JoinOn(*host_, Handed(Machine("other")), 4);
+    server_ = PlayerOf<CharacterSystem>(*host_, *owner_);
+    ASSERT_NE(server_, nullptr);
+    On(*host_, [&] {
+      GameObject& post = host_->Instantiate(*host_->Templates().Get("character/Post"), Vec3(0, 1, 5), morkel::Identity());
+      ASSERT_TRUE(Net(*host_).Spawn(post));
+      post_ = IdOf(*post.GetComponent<HitCounter>());
+    });
+  }
+  int Hits(Runtime& machine) {
+    HitCounter* counter = CopyOf<HitCounter>(machine, post_);
+    return counter ? counter->hits : -1;
+  }
+
+  Runtime* host_ = nullptr;
+  Runtime* owner_ = nullptr;
+  Runtime* other_ = nullptr;
+  CharacterSystem* server_ = nullptr;
+  uint32_t post_ = 0;
+};
+
+TEST_F(HandedSession, AShotJustAfterEquippingIsHonouredOnceTheWeaponIsSeenHeld) {
+  Start();
+  Step(4);
+  CharacterSystem* own = CopyOf<CharacterSystem>(*owner_, IdOf(*server_));
+  ASSERT_NE(own, nullptr);
+  On(*owner_, [&] {
+    own->CallCommand(&CharacterSystem::CmddoDamagebyItemIndex, Vec3(0, 1, 0), Vector3::forward, kHandRifle, uint8_t{5});
+  });
+  Step(3);
+  EXPECT_EQ(Hits(*host_), 0) << "the hands show nothing yet";
+  // The owner's attachment-point text arrives: the hands (the one point) show the rifle.
+  On(*host_, [&] { server_->inventory->CmdUpdateOtherInventory(std::to_string(kHandRifle) + ","); });
+  Step(3);
+  EXPECT_EQ(Hits(*host_), 3) << "the waiting shot, its three rays";
+  On(*owner_, [&] {
+    own->CallCommand(&CharacterSystem::CmddoDamagebyItemIndex, Vec3(0, 1, 0), Vector3::forward, int32_t{1}, uint8_t{5});
+  });
+  StepSeconds(1.5);
+  EXPECT_EQ(Hits(*host_), 3) << "another weapon than the one held";
+  EXPECT_TRUE(host_->GetLog().Contains("CmddoDamagebyItemIndex refused"));
+}
+
+class CheatTable : public HandedSession, public ::testing::WithParamInterface<std::tuple<size_t, bool>> {
  protected:
   // What every machine shows of the character, its levels, the apple and the owner's inventory.
   std::string State(const std::vector<Runtime*>& machines, uint32_t character, uint32_t apple) {
@@ -63,7 +124,7 @@ class CheatTable : public CharacterSession, public ::testing::WithParamInterface
         out << " hp " << int(c->HP) << " team " << int(c->Team) << " alive " << c->IsAlive;
       if (auto* l = CopyOf<CharacterLiving>(*machine, character)) out << " food " << int(l->Hungry) << " water " << int(l->Water);
       if (auto* i = CopyOf<CharacterInventory>(*machine, character)) out << " slots " << i->Items.size();
-      out << " apple " << (CopyOf<ItemData>(*machine, apple) != nullptr) << "\n";
+      out << " apple " << (CopyOf<ItemData>(*machine, apple) != nullptr) << " post hits " << Hits(*machine) << "\n";
     }
     return out.str();
   }
@@ -73,11 +134,12 @@ TEST_P(CheatTable, ARefusedCommandChangesNothingOnAnyMachine) {
   const auto [row, fromOtherPlayer] = GetParam();
   const Cheat& cheat = kCheats[row];
   SCOPED_TRACE(std::string(cheat.name) + (fromOtherPlayer ? ", from another player's client" : ", from its owner"));
-  Runtime& host = StartHost(true);
-  Runtime& owner = Join(host, "owner");
-  Runtime& other = Join(host, "other");
-  CharacterSystem* server = PlayerOf<CharacterSystem>(host, owner);
-  ASSERT_NE(server, nullptr);
+  Start();
+  StepSeconds(1.5);  // past the levels' first fall, so that none falls while a command is watched
+  Runtime& host = *host_;
+  Runtime& owner = *owner_;
+  Runtime& other = *other_;
+  CharacterSystem* server = server_;
   On(host, [&] {
     server->SetNetID(2);
     server->SetUserID("u2");
@@ -114,7 +176,7 @@ TEST_P(CheatTable, ARefusedCommandChangesNothingOnAnyMachine) {
   CharacterSystem* copy = CopyOf<CharacterSystem>(sender, id);
   ASSERT_NE(copy, nullptr);
   On(sender, [&] { cheat.send(*copy, apple); });
-  Step(6);
+  StepSeconds(1.5);  // past any wait a command may be given
   EXPECT_EQ(State(machines, id, apple), before);
 }
 
