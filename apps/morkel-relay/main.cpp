@@ -35,6 +35,18 @@ int main(int argc, char** argv) {
       ->default_val(settings.heartbeatTimeout);
   app.add_option("--path-idle-timeout", settings.pathIdleTimeout, "Seconds without traffic that close a client path")
       ->default_val(settings.pathIdleTimeout);
+  app.add_option("--first-packet-timeout", settings.firstPacketTimeout,
+                 "Seconds a joined client has to send its first datagram before its slot is freed")
+      ->default_val(settings.firstPacketTimeout);
+  app.add_option("--handshake-timeout", settings.handshakeTimeout,
+                 "Seconds a control connection has to finish its handshake")
+      ->default_val(settings.handshakeTimeout);
+  app.add_option("--derivations-per-second", settings.derivationsPerSecond,
+                 "Password hashes and checks a second, every source together")
+      ->default_val(settings.derivationsPerSecond);
+  app.add_option("--password-attempts-per-minute", settings.passwordAttemptsPerMinute,
+                 "Private joins and creates a minute from one address")
+      ->default_val(settings.passwordAttemptsPerMinute);
   CLI11_PARSE(app, argc, argv);
 
   std::signal(SIGINT, RequestStop);

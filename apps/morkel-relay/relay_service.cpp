@@ -13,6 +13,9 @@ namespace morkel::relay {
 
 namespace {
 constexpr size_t kMaxDatagram = 65536;
+constexpr int kForwardBudget = 512;        // datagrams read from one path socket in one round
+constexpr double kAttemptWindow = 60;      // seconds over which a source's password attempts count
+constexpr double kRecentFailure = 60;      // a source that failed this recently waits behind the others
 
 std::string IpOf(const std::string& peerAddress) { return peerAddress.substr(0, peerAddress.rfind(':')); }
 
@@ -55,7 +58,10 @@ bool NameMatches(const std::string& name, const std::string& filter) {
 }  // namespace
 
 RelayService::RelayService(RelaySettings settings, Log& log)
-    : settings_(std::move(settings)), log_(log), buffer_(kMaxDatagram) {
+    : settings_(std::move(settings)),
+      log_(log),
+      buffer_(kMaxDatagram),
+      derivations_(settings_.derivationsPerSecond, settings_.maxQueuedDerivations) {
   if (settings_.publicAddress.empty())
     settings_.publicAddress = settings_.bindAddress == "0.0.0.0" ? "127.0.0.1" : settings_.bindAddress;
 }
@@ -67,7 +73,9 @@ RelayService::~RelayService() {
 }
 
 bool RelayService::Start() {
-  control_ = CreateEnetTransport();
+  TransportLimits limits;
+  limits.handshakeTimeout = settings_.handshakeTimeout;
+  control_ = CreateEnetTransport(limits);
   std::string bind = settings_.bindAddress == "0.0.0.0" ? "" : settings_.bindAddress;
   if (!control_->Listen(bind, settings_.port, settings_.maxControlPeers)) {
     log_.Error("relay: cannot listen on port " + std::to_string(settings_.port));
@@ -87,10 +95,12 @@ size_t RelayService::PathCount() const {
 
 void RelayService::Poll(double now, int waitMilliseconds) {
   if (!control_) return;
+  now_ = now;
   std::vector<TransportEvent> events;
   control_->Service(now, events);
   for (const TransportEvent& event : events) HandleControl(event, now);
-  Forward(now, events.empty() ? waitMilliseconds : 0);
+  derivations_.Poll(now);
+  Forward(now, events.empty() && !derivations_.Busy() ? waitMilliseconds : 0);
   Expire(now);
   control_->Flush(now);
 }
@@ -187,17 +197,34 @@ void RelayService::OnCreateMatch(const Incoming& incoming, const CreateMatch& cr
   if (create.size < 1 || create.size > settings_.maxMatchSize)
     return refuse("match size must be 1 to " + std::to_string(settings_.maxMatchSize));
   if (matches_.size() >= settings_.maxMatches) return refuse("the relay holds too many matches");
+  if (create.password.empty()) return AddMatch(incoming, create, std::nullopt);
 
+  // A password is hashed on the derivation thread; the match is made when the hash is back.
+  if (!TakeAttempt(incoming, MessageType::CreateMatch)) return;
+  auto hash = std::make_shared<std::optional<PasswordHash>>();
+  bool queued = derivations_.Submit(
+      PriorityOf(peers_[incoming.peer].ip),
+      [hash, password = create.password, iterations = settings_.pbkdf2Iterations] {
+        *hash = HashPassword(password, iterations);
+      },
+      [this, hash, incoming, create] {
+        if (!peers_.count(incoming.peer)) return;
+        auto refuse = [&](const std::string& reason) { Refuse(incoming, MessageType::CreateMatch, reason); };
+        if (!*hash) return refuse("the relay cannot keep a password now");
+        if (matches_.size() >= settings_.maxMatches) return refuse("the relay holds too many matches");
+        AddMatch(incoming, create, *hash);
+      });
+  if (!queued) refuse("the relay is busy");
+}
+
+void RelayService::AddMatch(const Incoming& incoming, const CreateMatch& create, std::optional<PasswordHash> password) {
   Match match;
   match.listing = {nextMatchId_++, create.name, 1, static_cast<int>(create.size), !create.password.empty(),
                    create.advertise};
   match.host = incoming.peer;
   match.hostIp = peers_[incoming.peer].ip;
-  match.lastHeartbeat = incoming.now;
-  if (match.listing.isPrivate) {
-    match.password = HashPassword(create.password, settings_.pbkdf2Iterations);
-    if (!match.password) return refuse("the relay cannot keep a password now");
-  }
+  match.lastHeartbeat = now_;
+  match.password = std::move(password);
   uint32_t id = match.listing.networkId;
   log_.Info("relay: match " + std::to_string(id) + " \"" + match.listing.name + "\" created for " +
             std::to_string(match.listing.maxSize) + (match.listing.isPrivate ? " (private)" : ""));
@@ -225,11 +252,55 @@ void RelayService::OnListMatches(const Incoming& incoming, const ListMatches& li
 
 void RelayService::OnJoinMatch(const Incoming& incoming, const JoinMatch& join) {
   auto refuse = [&](const std::string& reason) { Refuse(incoming, MessageType::JoinMatch, reason); };
+  // What costs nothing first: the match, its room, whether it has a password at all.
   Match* match = FindMatch(join.networkId);
   if (!match || match->hostGamePort == 0) return refuse("no such match");
-  if (match->password && !VerifyPassword(*match->password, join.password)) return refuse("wrong password");
   if (match->listing.currentSize >= match->listing.maxSize) return refuse("the match is full");
-  auto path = OpenPath(peers_[incoming.peer].ip, incoming.now);
+  if (!match->password) return AddPath(incoming, join);
+
+  if (!TakeAttempt(incoming, MessageType::JoinMatch)) return;
+  std::string ip = peers_[incoming.peer].ip;
+  auto verdict = std::make_shared<bool>(false);
+  bool queued = derivations_.Submit(
+      PriorityOf(ip),
+      [verdict, stored = *match->password, password = join.password] { *verdict = VerifyPassword(stored, password); },
+      [this, verdict, incoming, join, ip] {
+        if (!peers_.count(incoming.peer)) return;
+        auto refuse = [&](const std::string& reason) { Refuse(incoming, MessageType::JoinMatch, reason); };
+        if (!*verdict) {
+          sources_[ip].lastFailure = now_;
+          return refuse("wrong password");
+        }
+        Match* match = FindMatch(join.networkId);  // it may have ended or filled meanwhile
+        if (!match) return refuse("no such match");
+        if (match->listing.currentSize >= match->listing.maxSize) return refuse("the match is full");
+        AddPath(incoming, join);
+      });
+  if (!queued) refuse("the relay is busy");
+}
+
+bool RelayService::TakeAttempt(const Incoming& incoming, MessageType request) {
+  Source& source = sources_[peers_[incoming.peer].ip];
+  while (!source.attempts.empty() && source.attempts.front() <= now_ - kAttemptWindow) source.attempts.pop_front();
+  if (source.attempts.size() >= static_cast<size_t>(std::max(settings_.passwordAttemptsPerMinute, 0))) {
+    counters_.refusedPasswordAttempts++;
+    Refuse(incoming, request, "too many password attempts");
+    return false;
+  }
+  source.attempts.push_back(now_);
+  return true;
+}
+
+Derivations::Priority RelayService::PriorityOf(const std::string& ip) const {
+  auto it = sources_.find(ip);
+  bool failedLately = it != sources_.end() && now_ - it->second.lastFailure < kRecentFailure;
+  return failedLately ? Derivations::Priority::Behind : Derivations::Priority::First;
+}
+
+void RelayService::AddPath(const Incoming& incoming, const JoinMatch& join) {
+  auto refuse = [&](const std::string& reason) { Refuse(incoming, MessageType::JoinMatch, reason); };
+  Match* match = FindMatch(join.networkId);
+  auto path = OpenPath(peers_[incoming.peer].ip, now_);
   if (!path) return refuse("the relay cannot open a path now");
 
   uint16_t clientPort = path->clientPort;
@@ -273,6 +344,7 @@ std::unique_ptr<RelayService::Path> RelayService::OpenPath(const std::string& jo
     return nullptr;
   }
   path->joinerIp = joinerIp;
+  path->opened = now;
   path->lastActivity = now;
   return path;
 }
@@ -307,11 +379,12 @@ void RelayService::Forward(double now, int waitMilliseconds) {
   for (size_t i = 0; i < fds.size(); ++i) {
     if (!(fds[i].revents & POLLIN)) continue;
     Slot& slot = slots[i];
-    for (;;) {
+    for (int read = 0; read < kForwardBudget; ++read) {
       sockaddr_in from{};
       socklen_t length = sizeof from;
       ssize_t size = recvfrom(fds[i].fd, buffer_.data(), buffer_.size(), 0, reinterpret_cast<sockaddr*>(&from), &length);
       if (size < 0) break;
+      if (size == 0) continue;  // no game sends an empty datagram: neither forwarded nor activity
       Path& path = *slot.path;
       if (slot.towardsHost) {
         if (!path.client) {
@@ -345,13 +418,19 @@ void RelayService::Expire(double now) {
       continue;
     }
     std::erase_if(match.paths, [&](const std::unique_ptr<Path>& path) {
-      if (now - path->lastActivity <= settings_.pathIdleTimeout) return false;
+      bool silent = !path->client && now - path->opened > settings_.firstPacketTimeout;
+      if (!silent && now - path->lastActivity <= settings_.pathIdleTimeout) return false;
       ClosePath(*path);
       return true;
     });
     match.CountPlayers();
   }
   for (uint32_t id : silent) EndMatch(id, "its host stopped answering");
+  std::erase_if(sources_, [&](const auto& entry) {
+    const Source& source = entry.second;
+    return (source.attempts.empty() || source.attempts.back() <= now - kAttemptWindow) &&
+           now - source.lastFailure >= kRecentFailure;
+  });
 }
 
 void RelayService::EndMatch(uint32_t id, const char* why) {

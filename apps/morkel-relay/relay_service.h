@@ -7,6 +7,7 @@
 // registered; nothing is sent to an address before it has sent to the relay first.
 #pragma once
 
+#include "apps/morkel-relay/derivations.h"
 #include "apps/morkel-relay/password.h"
 #include "runtime/core/log.h"
 #include "runtime/net/transport.h"
@@ -38,6 +39,11 @@ struct RelaySettings {
   int pbkdf2Iterations = 60000;
   size_t maxControlPeers = 4000;  // ENet allows at most 4095
   int malformedPerSecond = 10;    // past this many dropped requests within a second a peer is disconnected
+  double handshakeTimeout = 5;    // a control connection not through its handshake this long is dropped
+  double firstPacketTimeout = 5;  // a joined path whose client has sent nothing this long is freed
+  double derivationsPerSecond = 8;     // password hashes and checks a second, every source together
+  int passwordAttemptsPerMinute = 10;  // private joins and creates per source address
+  size_t maxQueuedDerivations = 64;
 };
 
 struct RelayCounters {
@@ -46,6 +52,8 @@ struct RelayCounters {
   uint64_t refusedRequests = 0;    // every request answered with a failure, or dropped unanswered
   uint64_t malformedRequests = 0;  // dropped: not in the protocol's table or out of its declared ranges
   uint64_t disconnectedPeers = 0;  // for too many malformed requests
+  uint64_t keyDerivations = 0;     // password hashes and checks started
+  uint64_t refusedPasswordAttempts = 0;  // past a source's bound, with no derivation
 };
 
 class RelayService final : private RequestHandler {
@@ -62,7 +70,10 @@ class RelayService final : private RequestHandler {
   void Poll(double now, int waitMilliseconds);
   size_t MatchCount() const { return matches_.size(); }
   size_t PathCount() const;
-  const RelayCounters& Counters() const { return counters_; }
+  const RelayCounters& Counters() const {
+    counters_.keyDerivations = derivations_.Started();
+    return counters_;
+  }
 
  private:
   struct Path {
@@ -71,6 +82,7 @@ class RelayService final : private RequestHandler {
     uint16_t clientPort = 0;
     std::string joinerIp;
     std::optional<sockaddr_in> client;
+    double opened = 0;
     double lastActivity = 0;
   };
   struct Match {
@@ -88,6 +100,11 @@ class RelayService final : private RequestHandler {
     double tokens = 0;
     double lastRefill = 0;
     std::deque<double> malformedTimes;
+  };
+  // What the relay remembers of an address that tries passwords.
+  struct Source {
+    std::deque<double> attempts;  // within the last minute
+    double lastFailure = -1e300;
   };
 
   void HandleControl(const TransportEvent& event, double now);
@@ -108,6 +125,11 @@ class RelayService final : private RequestHandler {
   void OnRegisterHost(const Incoming& incoming, const RegisterHost& request) override;
   void OnHeartbeat(const Incoming& incoming, const Heartbeat& request) override;
   void OnDropMatch(const Incoming& incoming, const DropMatch& request) override;
+  void AddMatch(const Incoming& incoming, const CreateMatch& create, std::optional<PasswordHash> password);
+  void AddPath(const Incoming& incoming, const JoinMatch& join);
+  // Takes one password attempt of the peer's address: false (refused and counted) past its bound.
+  bool TakeAttempt(const Incoming& incoming, MessageType request);
+  Derivations::Priority PriorityOf(const std::string& ip) const;
   void Refuse(const Incoming& incoming, MessageType request, const std::string& reason);
 
   void Forward(double now, int waitMilliseconds);
@@ -123,8 +145,11 @@ class RelayService final : private RequestHandler {
   std::map<PeerId, Peer> peers_;
   std::map<uint32_t, Match> matches_;
   uint32_t nextMatchId_ = 1;
-  RelayCounters counters_;
+  std::map<std::string, Source> sources_;
+  mutable RelayCounters counters_;
   std::vector<uint8_t> buffer_;
+  double now_ = 0;
+  Derivations derivations_;
 };
 
 }  // namespace morkel::relay

@@ -92,6 +92,36 @@ void CharacterSystem::CmddoDamagebyItemIndex(Vec3 origin, Vec3 direction, int32_
   ItemManager* catalogue = Morkel::itemManager();
   auto* weapon = catalogue ? dynamic_cast<FPSWeaponEquipment*>(catalogue->GetFPSitem(itemid)) : nullptr;
   if (!weapon) return;
+  if (!SeenHolding(itemid)) {
+    if (waitingShot_->waiting) RefuseRequest("CmddoDamagebyItemIndex", "a weapon the character is not seen holding");
+    *waitingShot_ = WaitingShot{true, origin, direction, itemid, seed, Time::Now() + kHeldShotWait};
+    return;
+  }
+  ResolveShot(origin, direction, itemid, seed);
+}
+
+bool CharacterSystem::SeenHolding(int32_t itemid) {
+  CharacterInventory* items = inventory.Get();
+  std::optional<int32_t> held = items ? items->SeenHeldItem() : std::nullopt;
+  return !held || *held == itemid;
+}
+
+void CharacterSystem::ResolveWaitingShot() {
+  WaitingShot& shot = *waitingShot_;
+  if (!shot.waiting || !IsServer()) return;
+  if (SeenHolding(shot.itemid)) {
+    shot.waiting = false;
+    ResolveShot(shot.origin, shot.direction, shot.itemid, shot.seed);
+  } else if (Time::Now() >= shot.deadline) {
+    shot.waiting = false;
+    RefuseRequest("CmddoDamagebyItemIndex", "a weapon the character is not seen holding");
+  }
+}
+
+void CharacterSystem::ResolveShot(Vec3 origin, Vec3 direction, int32_t itemid, uint8_t seed) {
+  ItemManager* catalogue = Morkel::itemManager();
+  auto* weapon = catalogue ? dynamic_cast<FPSWeaponEquipment*>(catalogue->GetFPSitem(itemid)) : nullptr;
+  if (!weapon) return;
   double perSecond = 1.0 / std::max(static_cast<double>(weapon->FireRate), kLeastShotInterval);
   if (!shotBudget_->Take(Time::Now(), perSecond, kShotBurst)) {
     RefuseRequest("CmddoDamagebyItemIndex", "shots faster than the weapon fires");
@@ -176,13 +206,25 @@ void CharacterSystem::Interactive(GameObject* target) {
   if (id != 0) CallCommand(&CharacterSystem::CmdDirectObjectInteractive, NetworkId{id});
 }
 
+static_assert(CharacterSystem::kInteractReach >= FPSRayActive::kInteractDistance);
+
+bool CharacterSystem::WithinReach(Vec3 point) {
+  // The copy on the server trails its owner's pose by about one update: either is the character.
+  float nearest = std::min(Distance(GetTransform().Position(), point), Distance(positionSync, point));
+  return nearest <= kInteractReach;
+}
+
 void CharacterSystem::CmdDirectObjectInteractive(NetworkId objectid) {
   NetworkIdentity* identity = Identity();
   GameObject* object = identity ? FindNetworkObject(identity->GetNetwork(), objectid.value) : nullptr;
-  if (object) object->SendMessage("Pickup", this);
+  if (!object) return;
+  if (!WithinReach(object->GetTransform().Position()))
+    return RefuseRequest("CmdDirectObjectInteractive", "the object is out of reach");
+  object->SendMessage("Pickup", this);
 }
 
 void CharacterSystem::CmdInteractive(Vec3 origin, Vec3 direction) {
+  if (!WithinReach(origin)) return RefuseRequest("CmdInteractive", "the ray starts out of reach");
   if (FPSRayActive* ray = rayActive.Get()) ray->ActiveRay(origin, direction);
 }
 

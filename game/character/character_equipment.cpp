@@ -442,6 +442,13 @@ std::string CharacterInventory::GenStickerTextData() const {
   return text;
 }
 
+std::optional<int32_t> CharacterInventory::SeenHeldItem() const {
+  for (const Ref<ItemSticker>& each : itemStickers)
+    if (const ItemSticker* sticker = each.Get(); sticker && sticker->equipType == EquipType::PrimaryUse)
+      return sticker->IsEmpty() ? -1 : sticker->ItemIndex;
+  return std::nullopt;
+}
+
 // The hands take any item that can be held; every other point only equipment of its own kind (the
 // first-person point none).
 bool CharacterInventory::Fits(const ItemSticker& sticker, const ItemData& item) {

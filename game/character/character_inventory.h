@@ -47,6 +47,7 @@
 #include <array>
 #include <cstdint>
 #include <list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -295,6 +296,9 @@ class CharacterInventory : public NetworkBehaviour {
   ItemSticker* GetItemSticker(EquipType Type, const std::string& tag) const;
   // The slot whose item is held in the hands, or nullptr.
   ItemCollector* GetInUseCollector();
+  // The catalogue index of the item this copy shows on its hands point (-1: none): on every copy but
+  // the owner's, what the owner's accepted attachment-point text put there. None without a hands point.
+  std::optional<int32_t> SeenHeldItem() const;
   // Takes the next (`step` > 0) or previous holdable slot after the one in the hands, in list order.
   void CycleHeldItem(int step);
   // Drops every unit of the slot held in the hands.

@@ -2,6 +2,9 @@
 #include "game/character/character_living.h"
 
 #include "game/character/character_system.h"
+#include "game/core/morkel.h"
+#include "game/items/item_manager.h"
+#include "game/items/use_amounts.h"
 
 #include <algorithm>
 
@@ -55,12 +58,40 @@ void CharacterLiving::Respawn() {
   SetWater(WaterMax);
 }
 
-void CharacterLiving::CmdEatUpdate(uint8_t num) { SetHungry(AddHeld(Hungry, num)); }
+bool CharacterLiving::Honour(Use use, uint8_t num, const char* command) {
+  auto refuse = [&](const char* reason) {
+    double now = Time::Now();
+    if (now >= *nextRefusalLogAt_) {
+      *nextRefusalLogAt_ = now + 1;
+      LogWarning(std::string(command) + " refused on '" + Name() + "': " + reason);
+    }
+    return false;
+  };
+  CharacterSystem* target = character.Get();
+  if (use == Use::Heal && target && !target->IsAlive) return refuse("the dead are not healed");
+  if (num == 0 || IsLocalPlayer()) return true;  // the host's own character is the server's own word
+  ItemManager* catalogue = Morkel::itemManager();
+  if (!catalogue) return refuse("no catalogue");
+  UseAmounts amounts = CatalogueUseAmounts(*catalogue);
+  const std::map<uint8_t, double>& given = use == Use::Eat ? amounts.eat : use == Use::Drink ? amounts.drink : amounts.heal;
+  auto item = given.find(num);
+  if (item == given.end()) return refuse("no item gives that amount");
+  CommandBudget& budget = use == Use::Eat ? *eatBudget_ : use == Use::Drink ? *drinkBudget_ : *healBudget_;
+  if (!budget.Take(Time::Now(), 1.0 / item->second, kUseBurst)) return refuse("faster than the item can be used");
+  return true;
+}
 
-void CharacterLiving::CmdDrinkUpdate(uint8_t num) { SetWater(AddHeld(Water, num)); }
+void CharacterLiving::CmdEatUpdate(uint8_t num) {
+  if (Honour(Use::Eat, num, "CmdEatUpdate")) SetHungry(AddHeld(Hungry, num));
+}
+
+void CharacterLiving::CmdDrinkUpdate(uint8_t num) {
+  if (Honour(Use::Drink, num, "CmdDrinkUpdate")) SetWater(AddHeld(Water, num));
+}
 
 void CharacterLiving::CmdHealthUpdate(uint8_t num) {
-  if (CharacterSystem* target = character.Get()) target->SetHP(AddHeld(target->HP, num));
+  CharacterSystem* target = character.Get();
+  if (target && Honour(Use::Heal, num, "CmdHealthUpdate")) target->SetHP(AddHeld(target->HP, num));
 }
 
 void CharacterLiving::stomachUpdate() {

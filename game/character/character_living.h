@@ -1,12 +1,16 @@
 // character_living.h: a player character's hunger and thirst. Both fall slowly on the server; at zero
 // they hurt the character every second until it eats or drinks. The values are synchronized to every
 // machine (the HUD shows them, the save store records them); food, drink and medicine raise them, and
-// health, through server commands.
+// health, through server commands. A command is the owner's word, so the server honours an amount only
+// if some catalogue item gives it, no faster than that item can be used (0 always passes: an apple
+// sends drink 0; the host's own character is the server's own word), and never heals the dead; a refusal changes nothing and logs
+// "<command> refused on '<name>': <reason>" at most once a second.
 //
 // Wire: state with dirty bits 0-1: Hungry (packed), Water (packed).
 //   CmdEatUpdate(num byte)   CmdDrinkUpdate(num byte)   CmdHealthUpdate(num byte)
 #pragma once
 
+#include "game/core/command_budget.h"
 #include "runtime/core/core.h"
 #include "runtime/net/net.h"
 
@@ -60,6 +64,16 @@ class CharacterLiving : public NetworkBehaviour {
   uint8_t WaterMax = 100;
   // The character on the same object, found at start; its health is read and changed.
   Ref<CharacterSystem> character;
+
+  // Uses arriving together after a stall still pass, up to this many.
+  static constexpr double kUseBurst = 2;
+
+ private:
+  enum class Use { Eat, Drink, Heal };
+  // Whether the server takes an amount of that kind now; logs the refusal.
+  bool Honour(Use use, uint8_t num, const char* command);
+  Transient<CommandBudget> eatBudget_, drinkBudget_, healBudget_;
+  Transient<double> nextRefusalLogAt_;
 };
 
 }  // namespace morkel

@@ -241,6 +241,7 @@ void CharacterSystem::UpdateVelocity() {
 }
 
 void CharacterSystem::Update() {
+  ResolveWaitingShot();
   currentSendingRate = SendRate;
   GameManager* game = Morkel::gameManager();
   // A user ID reaches only its owner's machine, so other players' characters carry an empty one here:

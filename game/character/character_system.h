@@ -13,7 +13,14 @@
 // Attacks: the attacker sends only the shot's arguments; the server sends the RPC first, then runs the
 // shot itself; every client runs it for the RPC (the host's own client skips it: the server already
 // did), so damage, which only the server applies, is reached once. The server takes the attacker's
-// identity and team from this character, never from the message.
+// identity and team from this character, never from the message. A weapon shot by catalogue index is
+// resolved only for the weapon the character is seen holding (its hands point, from the owner's
+// attachment-point text; a character without one has nothing to be seen): a shot that arrives before
+// the text that shows the weapon waits up to kHeldShotWait for it. Then it is taken no faster than the
+// weapon's fire rate (a burst of kShotBurst for jitter).
+//
+// Interaction: a pick-up by object id (CmdDirectObjectInteractive) and an interaction ray's origin
+// (CmdInteractive) are honoured only within kInteractReach of the character.
 //
 // Wire: state after DamageManager's, dirty bits 6-9: CharacterKey (string), MovementIndex (packed),
 // positionSync (3 floats), rotationYSync (float). Calls, reliable channel 0 unless said:
@@ -206,6 +213,9 @@ class CharacterSystem : public DamageManager {
   static constexpr float kFollowFactor = 0.6f;  // share of the remaining gap a copy closes per frame
   static constexpr float kVelocityBlendRate = 30;
   static constexpr float kOwnShotBackOff = 0.01f;
+  // How far from the character the server takes an interaction: the ray's own range
+  // (FPSRayActive::kInteractDistance) plus the camera's height and the size of what it hits.
+  static constexpr float kInteractReach = 5;
 
   std::string CharacterKey;
   Ref<CharacterInventory> inventory;
@@ -257,6 +267,14 @@ class CharacterSystem : public DamageManager {
   void InterpolateRemote();
   void UpdateVelocity();
   void WeaponShot(Vec3 origin, Vec3 direction, int32_t itemid, uint8_t seed);
+  // The server's side of a client's weapon shot, once the weapon is seen held: the fire rate, the RPC,
+  // the shot.
+  void ResolveShot(Vec3 origin, Vec3 direction, int32_t itemid, uint8_t seed);
+  bool SeenHolding(int32_t itemid);
+  // A shot waiting for the weapon to be seen held: resolved when it is, refused past its deadline.
+  void ResolveWaitingShot();
+  // Whether `point` is within kInteractReach of the character (on the server).
+  bool WithinReach(Vec3 point);
   // Logs "<command> refused on '<name>': <reason>", at most once a second.
   void RefuseRequest(const char* command, const char* reason);
   void OwnAttack(Vec3 origin);
@@ -269,6 +287,16 @@ class CharacterSystem : public DamageManager {
   static constexpr double kThrowsPerSecond = 4;
   static constexpr double kThrowBurst = 3;
   static constexpr float kMaxThrowForce = 30;  // twice the hardest authored throw
+  static constexpr double kHeldShotWait = 1;  // seconds: the owner resends its text every half second
+  struct WaitingShot {
+    bool waiting = false;
+    Vec3 origin{0, 0, 0};
+    Vec3 direction{0, 0, 1};
+    int32_t itemid = -1;
+    uint8_t seed = 0;
+    double deadline = 0;
+  };
+  Transient<WaitingShot> waitingShot_;
   Transient<CommandBudget> shotBudget_;
   Transient<CommandBudget> throwBudget_;
   Transient<double> nextRefusalLogAt_;  // when a refusal may be logged again

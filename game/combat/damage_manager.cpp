@@ -95,6 +95,13 @@ void DamageManager::ReSpawn(uint8_t team, int32_t spawner) {
 void DamageManager::ReSpawn(int32_t spawner) { ReSpawn(Team, spawner); }
 
 void DamageManager::CmdRespawn(uint8_t team, int32_t spawner) {
+  if (IsAlive) {
+    if (double now = Time::Now(); now >= nextRefusalLogAt_) {
+      nextRefusalLogAt_ = now + 1;
+      LogWarning("CmdRespawn refused on '" + Name() + "': only the dead respawn");
+    }
+    return;
+  }
   SetHP(HPmax);
   SetTeam(team);
   CallRpc(&DamageManager::RpcRespawn, team, spawner);

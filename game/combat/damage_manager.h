@@ -10,7 +10,9 @@
 //   CmdOnDead (server, issued by the server itself) -> RpcODead on every client: OnThisThingDead,
 //   OnKilled, destruction after 5 seconds when DestroyOnDead. Pure clients run OnHPChanged when the
 //   health update arrives, which always comes before the RPC.
-//   ReSpawn (owning client, once per death) -> CmdRespawn (server): HP := HPmax, Team := team,
+//   ReSpawn (owning client, once per death) -> CmdRespawn (server; refused, changing nothing and
+//   logging "CmdRespawn refused on '<name>': <reason>" at most once a second, while the object is
+//   alive: a living character cannot refill itself by asking): HP := HPmax, Team := team,
 //   RpcRespawn everywhere: local refill, the local player's object moves to a point of the spawn group
 //   and logs "RPC respawn", OnRespawn, the message "Respawn".
 //
@@ -126,6 +128,7 @@ class DamageManager : public NetworkBehaviour {
 
   bool declaringDeath_ = false;  // set while the server issues CmdOnDead itself
   bool respawnRequested_ = false;  // this death's respawn has been asked for
+  double nextRefusalLogAt_ = 0;
 };
 
 }  // namespace morkel

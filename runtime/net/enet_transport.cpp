@@ -1,12 +1,18 @@
-// enet_transport.cpp: the UDP transport, on ENet (IPv4). The only file that sees enet.h.
+// enet_transport.cpp: the UDP transport, on ENet (IPv4). The only file that sees enet.h. Besides
+// framing it keeps a listening host available: the socket is drained every Service within a budget,
+// connections still in their handshake are bounded per address and time out, and they have spare
+// slots of their own so they never take a player's.
 #include "runtime/net/transport.h"
 
 #include <enet/enet.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
+#include <unordered_map>
 
 namespace morkel {
 
@@ -28,10 +34,36 @@ std::string AddressText(const ENetAddress& address) {
   return std::string(host) + ":" + std::to_string(address.port);
 }
 
+bool InHandshake(const ENetPeer& peer) {
+  switch (peer.state) {
+    case ENET_PEER_STATE_CONNECTING:
+    case ENET_PEER_STATE_ACKNOWLEDGING_CONNECT:
+    case ENET_PEER_STATE_CONNECTION_PENDING:
+    case ENET_PEER_STATE_CONNECTION_SUCCEEDED:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A datagram addressed to no peer yet: a connect request, or junk ENet drops on its own.
+bool AddressedToNoPeer(const ENetHost& host) {
+  if (host.receivedDataLength < 2) return false;
+  unsigned field = (static_cast<unsigned>(host.receivedData[0]) << 8) | host.receivedData[1];
+  return (field & ~static_cast<unsigned>(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK)) ==
+         ENET_PROTOCOL_MAXIMUM_PEER_ID;
+}
+
+class EnetTransport;
+// The transport whose host is being serviced on this thread: ENet's receive hook has no user data.
+thread_local EnetTransport* servicing = nullptr;
+
 class EnetTransport final : public Transport {
  public:
   EnetTransport() { InitializeEnet(); }
   ~EnetTransport() override { Close(); }
+
+  void SetLimits(const TransportLimits& limits) override { limits_ = limits; }
 
   bool Listen(const std::string& bindAddress, uint16_t port, size_t maxPeers) override {
     Close();
@@ -41,8 +73,11 @@ class EnetTransport final : public Transport {
     if (!bindAddress.empty() && enet_address_set_host_ip(&address, bindAddress.c_str()) != 0 &&
         enet_address_set_host(&address, bindAddress.c_str()) != 0)
       return false;
-    host_ = enet_host_create(&address, maxPeers, kChannelCount, 0, 0);
+    maxPeers_ = std::clamp<size_t>(maxPeers, 1, ENET_PROTOCOL_MAXIMUM_PEER_ID);
+    size_t slots = std::min<size_t>(maxPeers_ + limits_.spareSlots, ENET_PROTOCOL_MAXIMUM_PEER_ID);
+    host_ = enet_host_create(&address, slots, kChannelCount, 0, 0);
     if (!host_) return false;
+    host_->intercept = &EnetTransport::Intercept;
     ENetAddress bound{};
     if (enet_socket_get_address(host_->socket, &bound) == 0) port_ = bound.port;
     return true;
@@ -87,41 +122,29 @@ class EnetTransport final : public Transport {
     if (it == peers_.end()) return;
     it->second->data = nullptr;
     enet_peer_disconnect(it->second, 0);
+    incoming_.erase(id);
     peers_.erase(it);
   }
 
-  void Service(double, std::vector<TransportEvent>& events) override {
+  // ENet stops reading the socket at an empty datagram (it takes one for an empty queue), so one
+  // service call alone would read a single datagram past each empty one; rounds go on while the
+  // socket holds more, within the budget.
+  void Service(double now, std::vector<TransportEvent>& events) override {
     if (!host_) return;
-    ENetEvent event;
-    while (host_ && enet_host_service(host_, &event, 0) > 0) {
-      switch (event.type) {
-        case ENET_EVENT_TYPE_CONNECT: {
-          PeerId id = event.peer->data ? IdOf(event.peer) : Adopt(event.peer);
-          Unthrottle(event.peer);
-          events.push_back({TransportEvent::Type::Connected, id, 0, {}});
-          break;
-        }
-        case ENET_EVENT_TYPE_RECEIVE: {
-          if (event.peer->data) {
-            TransportEvent received{TransportEvent::Type::Received, IdOf(event.peer), event.channelID, {}};
-            received.data.assign(event.packet->data, event.packet->data + event.packet->dataLength);
-            events.push_back(std::move(received));
-          }
-          enet_packet_destroy(event.packet);
-          break;
-        }
-        case ENET_EVENT_TYPE_DISCONNECT:
-          if (event.peer->data) {
-            PeerId id = IdOf(event.peer);
-            peers_.erase(id);
-            event.peer->data = nullptr;
-            events.push_back({TransportEvent::Type::Disconnected, id, 0, {}});
-          }
-          break;
-        case ENET_EVENT_TYPE_NONE:
-          break;
-      }
+    SweepHandshakes(now);
+    servicing = this;
+    size_t read = 0;
+    for (;;) {
+      enet_uint32 before = host_->totalReceivedPackets;
+      ENetEvent event;
+      while (read + (host_->totalReceivedPackets - before) < limits_.receiveBudget &&
+             enet_host_service(host_, &event, 0) > 0)
+        Handle(event, events);
+      read += host_->totalReceivedPackets - before + 1;  // and the empty one (or empty queue) that ended it
+      if (read >= limits_.receiveBudget || !Readable()) break;
     }
+    servicing = nullptr;
+    host_->totalReceivedPackets = 0;
     Harvest();
   }
 
@@ -138,10 +161,14 @@ class EnetTransport final : public Transport {
       enet_peer_disconnect_now(peer, 0);
     }
     peers_.clear();
+    incoming_.clear();
     enet_host_flush(host_);
     Harvest();
     enet_host_destroy(host_);
     host_ = nullptr;
+    maxPeers_ = 0;
+    handshakes_.clear();
+    handshakesBySource_.clear();
   }
 
   TransportCounters Counters() const override {
@@ -153,6 +180,85 @@ class EnetTransport final : public Transport {
   }
 
  private:
+  struct Handshake {
+    bool seen = false;
+    enet_uint32 connectId = 0;
+    double since = 0;
+  };
+
+  void Handle(ENetEvent& event, std::vector<TransportEvent>& events) {
+    switch (event.type) {
+      case ENET_EVENT_TYPE_CONNECT: {
+        if (!event.peer->data && maxPeers_ > 0 && ConnectedIncoming() >= maxPeers_) {
+          enet_peer_disconnect_now(event.peer, 0);  // a spare slot is for a handshake only
+          break;
+        }
+        PeerId id = event.peer->data ? IdOf(event.peer) : Adopt(event.peer, true);
+        Unthrottle(event.peer);
+        events.push_back({TransportEvent::Type::Connected, id, 0, {}});
+        break;
+      }
+      case ENET_EVENT_TYPE_RECEIVE: {
+        if (event.peer->data) {
+          TransportEvent received{TransportEvent::Type::Received, IdOf(event.peer), event.channelID, {}};
+          received.data.assign(event.packet->data, event.packet->data + event.packet->dataLength);
+          events.push_back(std::move(received));
+        }
+        enet_packet_destroy(event.packet);
+        break;
+      }
+      case ENET_EVENT_TYPE_DISCONNECT:
+        if (event.peer->data) {
+          PeerId id = IdOf(event.peer);
+          peers_.erase(id);
+          incoming_.erase(id);
+          event.peer->data = nullptr;
+          events.push_back({TransportEvent::Type::Disconnected, id, 0, {}});
+        }
+        break;
+      case ENET_EVENT_TYPE_NONE:
+        break;
+    }
+  }
+
+  bool Readable() const {
+    enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE;
+    return enet_socket_wait(host_->socket, &condition, 0) == 0 && (condition & ENET_SOCKET_WAIT_RECEIVE);
+  }
+
+  size_t ConnectedIncoming() const { return incoming_.size(); }
+
+  // Drops connections in progress past their timeout and counts the rest by address, for Intercept.
+  void SweepHandshakes(double now) {
+    handshakes_.resize(host_->peerCount);
+    handshakesBySource_.clear();
+    for (size_t i = 0; i < host_->peerCount; ++i) {
+      ENetPeer& peer = host_->peers[i];
+      Handshake& handshake = handshakes_[i];
+      if (peer.data || !InHandshake(peer)) {
+        handshake.seen = false;
+        continue;
+      }
+      if (!handshake.seen || handshake.connectId != peer.connectID) {
+        handshake = {true, peer.connectID, now};
+      } else if (now - handshake.since > limits_.handshakeTimeout) {
+        enet_peer_reset(&peer);  // frees the slot; no event, as ENet never reported the peer
+        handshake.seen = false;
+        continue;
+      }
+      ++handshakesBySource_[peer.address.host];
+    }
+  }
+
+  // Ignores a connect request from an address that already has its bound of connections in progress.
+  static int ENET_CALLBACK Intercept(ENetHost* host, ENetEvent*) {
+    EnetTransport* self = servicing;
+    if (!self || self->host_ != host || !AddressedToNoPeer(*host)) return 0;
+    size_t& count = self->handshakesBySource_[host->receivedAddress.host];
+    if (count >= self->limits_.handshakesPerSource) return 1;
+    ++count;  // may overcount a request ENet refuses; the next sweep counts afresh
+    return 0;
+  }
   // ENet's own totals are 32-bit; they are moved into ours after every send.
   void Harvest() {
     sentData_ += host_->totalSentData;
@@ -163,10 +269,11 @@ class EnetTransport final : public Transport {
 
   static PeerId IdOf(ENetPeer* peer) { return static_cast<PeerId>(reinterpret_cast<uintptr_t>(peer->data)); }
 
-  PeerId Adopt(ENetPeer* peer) {
+  PeerId Adopt(ENetPeer* peer, bool incoming = false) {
     PeerId id = nextPeer_++;
     peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
     peers_[id] = peer;
+    if (incoming) incoming_.insert(id);
     return id;
   }
 
@@ -178,6 +285,11 @@ class EnetTransport final : public Transport {
   }
 
   ENetHost* host_ = nullptr;
+  TransportLimits limits_;
+  size_t maxPeers_ = 0;  // 0 when not listening
+  std::set<PeerId> incoming_;  // the connected peers that connected to us
+  std::vector<Handshake> handshakes_;  // by peer slot
+  std::unordered_map<enet_uint32, size_t> handshakesBySource_;
   uint16_t port_ = 0;
   std::map<PeerId, ENetPeer*> peers_;
   PeerId nextPeer_ = 1;
@@ -188,6 +300,10 @@ class EnetTransport final : public Transport {
 
 }  // namespace
 
-std::unique_ptr<Transport> CreateEnetTransport() { return std::make_unique<EnetTransport>(); }
+std::unique_ptr<Transport> CreateEnetTransport(const TransportLimits& limits) {
+  auto transport = std::make_unique<EnetTransport>();
+  transport->SetLimits(limits);
+  return transport;
+}
 
 }  // namespace morkel

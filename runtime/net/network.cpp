@@ -75,7 +75,7 @@ std::string NetworkConnection::Describe() const {
 
 Network::Network(Runtime& runtime)
     : runtime_(runtime),
-      transportFactory_(CreateEnetTransport),
+      transportFactory_([] { return CreateEnetTransport(); }),
       peers_(std::make_unique<Peers>(*this)),
       replication_(std::make_unique<Replication>(*this)),
       calls_(std::make_unique<Calls>(*this)),

@@ -43,6 +43,7 @@ struct NetworkSettings {
   int malformedPerSecond = 10;  // past this many dropped messages within one second a peer is disconnected
   double sendInterval = 0.1;    // seconds between state updates of one component, unless its class chooses
   double sendTick = 0.1;        // seconds between the flushes that carry state: one datagram a connection each
+  TransportLimits transport{};  // the server transport's handshake timeout, per-address bound, spare slots
 };
 
 struct ServerOptions {

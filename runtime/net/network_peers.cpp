@@ -17,6 +17,7 @@ namespace morkel {
 bool Network::Peers::Listen(const ServerOptions& options) {
   maxConnections_ = std::max(1, options.maxConnections);
   serverTransport_ = net_.transportFactory_ ? net_.transportFactory_() : nullptr;
+  if (serverTransport_) serverTransport_->SetLimits(net_.settings_.transport);
   // One peer more than allowed, so that a client over the limit is answered and refused at once.
   if (!serverTransport_ ||
       !serverTransport_->Listen(options.bindAddress, options.port, static_cast<size_t>(maxConnections_) + 1)) {

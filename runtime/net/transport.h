@@ -28,6 +28,24 @@ inline constexpr bool IsReliableChannel(int channel) { return channel != kUnreli
 
 using PeerId = uint32_t;
 
+// How a listening transport bears junk and connections that never finish. The in-memory network has no
+// handshake to hold and no socket to flood, so it ignores these.
+struct TransportLimits {
+  // A connection that has not finished its handshake this many seconds (of the caller's clock) after
+  // it was first seen is dropped without an event.
+  double handshakeTimeout = 5;
+  // Connections still in their handshake at once from one address; further connect requests from it
+  // are ignored until one finishes or times out (the client sends its request again). Connected
+  // peers do not count, so many players behind one address are never refused for it.
+  size_t handshakesPerSource = 16;
+  // Peer slots beyond Listen's maxPeers, held only by connections in progress: connected peers never
+  // exceed maxPeers (one connecting past it is disconnected at once).
+  size_t spareSlots = 32;
+  // Datagrams one Service reads at most, empty and junk ones included, so a flood costs a bounded
+  // share of a frame and never hides the packets queued behind it.
+  size_t receiveBudget = 4096;
+};
+
 struct TransportEvent {
   enum class Type { Connected, Disconnected, Received };
   Type type = Type::Received;
@@ -46,6 +64,8 @@ class Transport {
  public:
   virtual ~Transport() = default;
 
+  // Set before Listen; the defaults hold otherwise.
+  virtual void SetLimits(const TransportLimits&) {}
   // Accepts up to `maxPeers` connections on `port` (0: any free port) of `bindAddress` ("" for every
   // address). False when the address cannot be bound.
   virtual bool Listen(const std::string& bindAddress, uint16_t port, size_t maxPeers) = 0;
@@ -72,7 +92,7 @@ using TransportFactory = std::function<std::unique_ptr<Transport>()>;
 
 // ENet, IPv4. Its packet throttle is configured so unreliable packets are never thinned on a quiet
 // link.
-std::unique_ptr<Transport> CreateEnetTransport();
+std::unique_ptr<Transport> CreateEnetTransport(const TransportLimits& limits = {});
 
 // Conditions of one channel of the in-memory network. Probabilities are in [0, 1], times in seconds.
 // On the reliable channels a lost packet is sent again: loss becomes a delay of `retransmitDelay` per

@@ -86,7 +86,7 @@ TEST_F(CharacterLivingTest, TheOwnersCommandsRaiseLevelsAndHealthUpToTheirMaxima
   EXPECT_EQ(living->Hungry, 100);
   EXPECT_EQ(living->Water, 100);
   EXPECT_EQ(damage->HP, 90);
-  On(client, [&] { own->Healing(255); });
+  On(client, [&] { own->Healing(20); });  // a snack's amounts (the fixtures' catalogue)
   Step(4);
   EXPECT_EQ(damage->HP, damage->HPmax);
   EXPECT_EQ(own->Hungry, 100);

@@ -57,7 +57,7 @@ TEST_F(DeathNetworkTest, AClientJoiningWhileAnObjectLiesDeadSeesItHiddenWithoutA
   EXPECT_EQ(DeadBodies(host), 1u);
 }
 
-TEST_F(DeathNetworkTest, RespawningALivingObjectRefillsAndReTeamsItWithoutShowingItAgain) {
+TEST_F(DeathNetworkTest, ALivingObjectsRespawnRequestIsRefusedAndChangesNothing) {
   Runtime& host = StartHost();
   Runtime& client = Join(host, "client");
   RecordingDamage* player = PlayerOf(host, client);
@@ -73,15 +73,13 @@ TEST_F(DeathNetworkTest, RespawningALivingObjectRefillsAndReTeamsItWithoutShowin
   for (Runtime* machine : {&host, &client}) {
     SCOPED_TRACE(machine->Options().name);
     RecordingDamage* copy = CopyOf(*machine, IdOf(*player));
-    EXPECT_EQ(copy->HP, 100);
-    EXPECT_EQ(copy->Team, 3);
+    EXPECT_EQ(copy->HP, 60) << "a living character cannot refill itself by asking";
+    EXPECT_EQ(copy->Team, 0);
     EXPECT_TRUE(Shown(*copy));
-    EXPECT_EQ(Logged(*machine, "event: SetEnable"), 0u) << "nothing is shown twice";
-    EXPECT_EQ(Logged(*machine, "event: OnRespawn"), 1u);
-    EXPECT_EQ(copy->GetComponent<RespawnCounter>()->count, 1);
+    EXPECT_EQ(Logged(*machine, "event: OnRespawn"), 0u);
+    EXPECT_EQ(copy->GetComponent<RespawnCounter>()->count, 0);
   }
-  EXPECT_EQ(Logged(client, "RPC respawn"), 1u) << "the owner's machine, where it is the local player";
-  EXPECT_EQ(Logged(host, "RPC respawn"), 0u);
+  EXPECT_EQ(Logged(host, "CmdRespawn refused"), 1u);
 }
 
 TEST_F(DeathNetworkTest, ARespawnedObjectIsShownEverywhereAndItsNextDeathLeavesANewDeadBody) {

@@ -1,7 +1,8 @@
-// fuzz_dispatch.cpp: a libFuzzer target over the network layer's message dispatch and readers.
+// fuzz_dispatch.cpp: a fuzz target over the network layer's message dispatch and readers.
 // Each input is one packet: its first byte chooses where it arrives (a server, from a connected peer
 // that owns a player object, or a client, from its server) and on which channel; the rest is the
 // packet. Either machine must log and drop what it cannot use, and never crash.
+#include "tests/fuzz/fuzz_targets.h"
 #include "tests/runtime/net/net_test_classes.h"
 
 #include <cstdint>
@@ -130,10 +131,10 @@ void ReadEverything(const uint8_t* data, size_t size) {
 }  // namespace
 }  // namespace morkel::test
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using namespace morkel;
+namespace morkel::fuzz {
+int FuzzNetDispatch(const uint8_t* data, size_t size) {
   using namespace morkel::test;
-  static Harness harness;
+  static Harness& harness = *new Harness;  // kept to the end: no machine is torn down at exit
   if (size == 0) return 0;
   uint8_t choice = data[0];
   ReadEverything(data + 1, size - 1);
@@ -149,3 +150,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   harness.Step();
   return 0;
 }
+}  // namespace morkel::fuzz
