@@ -127,6 +127,15 @@ void Vehicle::OnSeatDataChanged(std::string seatsdata) {
 
 void Vehicle::UpdatePassengerOnSeats() {
   hasDriver = false;
+  if (!IsAlive) {
+    // A wreck holds nobody, whatever a seat text not yet updated says.
+    for (Seat* seat : LiveSeats()) {
+      if (IsServer()) seat->PassengerID = -1;
+      seat->CleanSeat();
+    }
+    if (IsServer()) GenSeatsData();
+    return;
+  }
   NetworkIdentity* identity = Identity();
   Network* network = identity ? identity->GetNetwork() : nullptr;
   for (Seat* seat : LiveSeats()) {
@@ -207,12 +216,8 @@ void Vehicle::OnStartClient() {
 
 void Vehicle::SetEnable(bool enable) {
   // A wrecked vehicle drops its passengers before it hides them with itself.
-  if (!enable) {
-    for (Seat* seat : LiveSeats()) {
-      if (IsServer()) seat->PassengerID = -1;
-      seat->CleanSeat();
-    }
-  }
+  IsAlive = enable;
+  if (!enable) UpdatePassengerOnSeats();
   DamageManager::SetEnable(enable);
 }
 
