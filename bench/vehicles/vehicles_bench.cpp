@@ -60,6 +60,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   Network& server = Network::Of(host);
+  server.RegisterSpawnable("world/ParkedCar");
+  server.RegisterSpawnable("bench/Driver");
   if (!server.StartServer({"127.0.0.1", 0, 1})) return 1;
   GameObject& ground = host.CreateGameObject("Ground");
   ground.GetTransform().SetPosition(Vec3(0, -0.5f, 0));
