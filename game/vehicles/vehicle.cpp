@@ -5,6 +5,7 @@
 #include "game/character/character_system.h"
 #include "game/core/morkel.h"
 #include "game/items/item_data.h"
+#include "game/network/player_manager.h"
 #include "game/ui/player_hud_canvas.h"
 #include "game/vehicles/character_driver.h"
 #include "game/vehicles/seat.h"
@@ -44,6 +45,11 @@ void Vehicle::Pickup(Component* character) {
 }
 
 void Vehicle::GetInfo() {
+  // Seated, the player looks at the inside of a car, not at one to get into.
+  PlayerManager* players = Morkel::playerManager();
+  CharacterSystem* player = players ? players->PlayingCharacter.Get() : nullptr;
+  CharacterDriver* driver = player ? player->GetComponent<CharacterDriver>() : nullptr;
+  if (driver && driver->DrivingSeat) return;
   if (PlayerHUDCanvas* hud = Morkel::Hud())
     hud->GetGameObject().SendMessage("ShowInfo", HudInfo{"Get in\n" + VehicleName, GetTransform().Position()});
 }

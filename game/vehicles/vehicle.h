@@ -38,7 +38,8 @@ class Vehicle : public DamageManager {
 
   // Receiver of "Pickup" on the server: sends "PickupCarCallback" with this vehicle to the character.
   void Pickup(Component* character);
-  // Receiver of "GetInfo": "Get in" + line break + VehicleName over the vehicle.
+  // Receiver of "GetInfo": "Get in" + line break + VehicleName over the vehicle (nothing while the
+  // local player sits in a vehicle).
   void GetInfo();
   // The index of the first free seat, or -1 when all are taken.
   int32_t FindOpenSeatID() const;
