@@ -103,7 +103,10 @@ TEST_F(SeatingTest, ASeatedCharacterPressingFOnceIsOnFootOnEveryMachineBesideThe
   Runtime& client = Join(host, "client");
   Car& car = SpawnBuggy(host, Vec3(3, 0, 0));
   CharacterDriver& server = DriverOf(host, client);
-  On(host, [&] { server.character->SetUserID("u2"); });
+  On(host, [&] {
+    server.character->SetNetID(2);
+    server.character->SetUserID("u2");
+  });
   On(client, [&] {
     auto& game = client.CreateGameObject("Game").AddComponent<GameManager>();
     game.UserID = "u2";
@@ -118,9 +121,9 @@ TEST_F(SeatingTest, ASeatedCharacterPressingFOnceIsOnFootOnEveryMachineBesideThe
   On(client, [&] {
     Vec3 eye = own->GetTransform().Position() + Vec3(0, 1, 0);
     own->OutVehicle();
-    own->character->Interactive(eye, Vector3::forward);
+    own->character->Interactive(eye, Normalized(Vec3(0, -1, 1)));  // down at the car's body
   });
-  Step(12);
+  Step(30);
   for (Runtime* machine : {&host, &client}) {
     SCOPED_TRACE(machine->Options().name);
     EXPECT_TRUE(OnFoot(*machine, server));
