@@ -25,7 +25,7 @@ void FPSInputController::Update() {
 
   control->MoveCommand(Vec3(input.GetAxis("Horizontal"), 0, input.GetAxis("Vertical")), input.GetButton("Jump"));
   if (input.GetKeyDown(KeyCode::C)) control->Sit();
-  // F leaves a vehicle here and interacts below: seated, the server ignores the second part.
+  // F leaves a vehicle here and interacts below: seated, the server ignores that interaction.
   if (input.GetKeyDown(KeyCode::F)) control->OutVehicle();
   control->Sprint(input.GetKey(KeyCode::LeftShift));
   if (MouseLock::mouseLocked()) {

@@ -1,7 +1,7 @@
 // wheel_collider.h: a wheel of a rigid body: a ray-cast suspension spring with damping, a motor and a
 // brake, steering, and a tyre that grips the ground along and across its rolling direction.
 //
-// The wheel sits on an object at or below a Rigidbody (its car). It is not part of the body's shape:
+// The wheel sits on an object at or below a Rigidbody (its car). It does not join the body's shape:
 // every fixed step, after the physics step, it casts a ray from its centre down its object's down axis,
 // `suspensionDistance` + `radius` long (the car's own colliders, triggers and character capsules are not
 // ground), and pushes the body at the contact point for the step that follows:
