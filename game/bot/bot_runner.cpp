@@ -10,6 +10,7 @@
 #include "game/items/apply_food.h"
 #include "game/items/fps_item_using.h"
 #include "game/network/player_manager.h"
+#include "game/vehicles/character_driver.h"
 
 #include <algorithm>
 #include <cassert>
@@ -56,7 +57,7 @@ bool IsPress(Kind kind) {
 }
 
 bool IsTimed(Kind kind) {
-  return kind == Kind::Wait || kind == Kind::Walk || kind == Kind::Sprint || kind == Kind::Fire;
+  return kind == Kind::Wait || kind == Kind::Walk || kind == Kind::Sprint || kind == Kind::Fire || kind == Kind::Drive;
 }
 
 KeyCode PressKey(const BotCommand& command) {
@@ -153,6 +154,7 @@ BotRunner::Snapshot BotRunner::Observe(CharacterSystem& character) {
   snapshot.position = character.GetTransform().Position();
   const Vec3 forward = character.GetTransform().Forward();
   snapshot.heading = std::atan2(forward.x, forward.z) * kRad2Deg;
+  if (CharacterDriver* driver = character.GetComponent<CharacterDriver>()) snapshot.seated = bool(driver->DrivingSeat);
   snapshot.health = character.HP;
   snapshot.healthMax = character.HPmax;
   if (CharacterLiving* living = character.GetComponent<CharacterLiving>()) {
@@ -187,7 +189,8 @@ void BotRunner::Track(CharacterSystem* character) {
   Snapshot now = Observe(*character);
   if (tracked_ == character) {
     const double step = GroundDistance(last_.position, now.position);
-    if (step <= kTeleportStep) distance_ += step;
+    // Seated, the character rides: that distance is driven, not walked.
+    if (step <= kTeleportStep) (now.seated && last_.seated ? driven_ : distance_) += step;
     if (now.held && now.held == last_.held && now.heldRounds < last_.heldRounds)
       roundsFired_ += last_.heldRounds - now.heldRounds;
     // The last unit eaten takes the view with it, so the count is compared whatever is held now.
@@ -214,6 +217,7 @@ BotSummary BotRunner::Summary() {
   summary.secondsPlayed = std::max(0.0, runtime_.GetClock().time - startTime_);
   summary.position = last_.position;
   summary.distanceWalked = distance_;
+  summary.distanceDriven = driven_;
   summary.health = last_.health;
   summary.healthMax = last_.healthMax;
   summary.hasNeeds = last_.hasNeeds;
@@ -328,6 +332,10 @@ std::vector<KeyCode> BotRunner::Play(Input& input, double time, double frameTime
     }
     case Kind::Walk: return {WalkKey(command.direction)};
     case Kind::Sprint: return {KeyCode::W, KeyCode::LeftShift};
+    case Kind::Drive:
+      if (command.direction == BotCommand::Direction::Left) return {KeyCode::W, KeyCode::A};
+      if (command.direction == BotCommand::Direction::Right) return {KeyCode::W, KeyCode::D};
+      return {KeyCode::W};
     case Kind::Fire: return {KeyCode::Mouse0};
     case Kind::Turn:
     case Kind::Look: {

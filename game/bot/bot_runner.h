@@ -82,6 +82,7 @@ class BotRunner : public Facility {
   struct Snapshot {
     Vec3 position{0, 0, 0};
     float heading = 0;  // degrees, right of +Z positive
+    bool seated = false;  // in a vehicle's seat
     int health = 0, healthMax = 0;
     bool hasNeeds = false;
     int food = 0, foodMax = 0, water = 0, waterMax = 0;
@@ -140,6 +141,7 @@ class BotRunner : public Facility {
   Snapshot start_;
   Snapshot last_;
   double distance_ = 0;
+  double driven_ = 0;  // metres ridden in a vehicle
   int roundsFired_ = 0;
   std::vector<ItemCount> eaten_;
 

@@ -24,7 +24,7 @@ struct CommandForm {
   Argument argument;
 };
 
-constexpr std::array<CommandForm, 20> kForms{{
+constexpr std::array<CommandForm, 21> kForms{{
     {Kind::Wait, "wait", Argument::Seconds},
     {Kind::Walk, "walk", Argument::Seconds},
     {Kind::Sprint, "sprint", Argument::Seconds},
@@ -44,6 +44,7 @@ constexpr std::array<CommandForm, 20> kForms{{
     {Kind::Drop, "drop", Argument::None},
     {Kind::Craft, "craft", Argument::Name},
     {Kind::Put, "put", Argument::NameCount},
+    {Kind::Drive, "drive", Argument::Seconds},
     {Kind::End, "end", Argument::None},
 }};
 
@@ -107,7 +108,7 @@ bool ParseCommand(const std::vector<std::string_view>& words, BotCommand& comman
   command.kind = form->kind;
   if (form->argument == Argument::Name || form->argument == Argument::NameCount) return ParseNamed(words, *form, command, reason);
   size_t maxWords = form->argument == Argument::None ? 1 : 2;
-  if (form->kind == Kind::Walk) maxWords = 3;
+  if (form->kind == Kind::Walk || form->kind == Kind::Drive) maxWords = 3;
   if (words.size() > maxWords) {
     reason = std::string(word) + (form->argument == Argument::None ? " takes nothing" : " takes too much") +
              " (\"" + std::string(words[maxWords]) + "\")";
@@ -152,6 +153,11 @@ bool ParseCommand(const std::vector<std::string_view>& words, BotCommand& comman
   if (words.size() == 3) {
     size_t direction = 0;
     while (direction < kDirectionWords.size() && kDirectionWords[direction] != words[2]) ++direction;
+    if (command.kind == Kind::Drive && direction != static_cast<size_t>(Direction::Left) &&
+        direction != static_cast<size_t>(Direction::Right)) {
+      reason = "unknown steering \"" + std::string(words[2]) + "\" (left or right)";
+      return false;
+    }
     if (direction == kDirectionWords.size()) {
       reason = "unknown direction \"" + std::string(words[2]) + "\" (forward, back, left or right)";
       return false;
@@ -203,6 +209,8 @@ std::string BotCommandText(const BotCommand& command) {
   if (form.argument == Argument::Name) argument = command.item;
   if (form.argument == Argument::NameCount) argument.append(command.item).append(" ").append(std::to_string(command.count));
   if (command.kind == Kind::Walk) argument.append(" ").append(kDirectionWords[static_cast<size_t>(command.direction)]);
+  if (command.kind == Kind::Drive && command.direction != Direction::Forward)
+    argument.append(" ").append(kDirectionWords[static_cast<size_t>(command.direction)]);
   // Appended piece by piece: GCC 12 warns falsely on `" " + std::string` once inlined.
   std::string text(form.word);
   if (!argument.empty()) text.append(" ").append(argument);

@@ -7,6 +7,7 @@
 //   wait SECONDS                          press nothing
 //   walk SECONDS [forward|back|left|right]   hold W, S, A or D (forward when no direction is given)
 //   sprint SECONDS                        hold W and left Shift
+//   drive SECONDS [left|right]            hold W, with A or D to steer (seated: throttle and steering)
 //   turn DEGREES                          turn the view, right positive (mouse movement)
 //   look DEGREES                          tilt the view, up positive (mouse movement)
 //   jump | interact | crouch | view | reload | inventory
@@ -39,14 +40,14 @@ namespace morkel {
 struct BotCommand {
   enum class Kind {
     Wait, Walk, Sprint, Turn, Look, Jump, Interact, Crouch, View, Reload, Inventory, Fire, Use, Aim, Equip, Wheel, Drop,
-    Craft, Put, End
+    Craft, Put, Drive, End
   };
   enum class Direction { Forward, Back, Left, Right };
 
   Kind kind = Kind::Wait;
-  double seconds = 0;  // Wait, Walk, Sprint, Fire, Aim
+  double seconds = 0;  // Wait, Walk, Sprint, Fire, Aim, Drive
   double degrees = 0;  // Turn, Look
-  Direction direction = Direction::Forward;  // Walk
+  Direction direction = Direction::Forward;  // Walk; Drive: Forward (straight), Left or Right
   int hotKey = 0;      // Equip: 1 to 9
   int notches = 0;     // Wheel: away from the user positive
   std::string item{};  // Craft, Put: an item's name as players see it ("Wooden Wall")

@@ -68,6 +68,7 @@ std::string FormatBotSummary(const BotSummary& summary) {
   text += "  position: (" + OneDecimal(summary.position.x) + ", " + OneDecimal(summary.position.y) + ", " +
           OneDecimal(summary.position.z) + ")\n";
   text += "  distance walked: " + OneDecimal(summary.distanceWalked) + " m\n";
+  if (summary.distanceDriven > 0) text += "  distance driven: " + OneDecimal(summary.distanceDriven) + " m\n";
   text += "  health: " + Fraction(summary.health, summary.healthMax) + "\n";
   text += "  food: " + (summary.hasNeeds ? Fraction(summary.food, summary.foodMax) : "unknown") + "\n";
   text += "  water: " + (summary.hasNeeds ? Fraction(summary.water, summary.waterMax) : "unknown") + "\n";

@@ -23,6 +23,7 @@ struct BotSummary {
   double secondsPlayed = 0;   // game time since the character first existed
   Vec3 position{0, 0, 0};
   double distanceWalked = 0;  // metres over the ground, teleports left out
+  double distanceDriven = 0;  // likewise, while seated in a vehicle
   int health = 0, healthMax = 0;
   bool hasNeeds = false;      // food and water are known
   int food = 0, foodMax = 0;
@@ -47,6 +48,7 @@ std::vector<ItemCount> ItemsGained(const std::vector<ItemCount>& before, const s
 //     time played: 20.4 s
 //     position: (1.2, 0.0, -3.4)
 //     distance walked: 14.8 m
+//     distance driven: 102.3 m   (only after a ride in a vehicle)
 //     health: 100/100
 //     food: 98/100          ("food: unknown" and "water: unknown" without survival needs)
 //     water: 97/100

@@ -4,6 +4,8 @@
 #include "game/world/character_item_droper.h"
 #include "game/world/item_drop_after_dead.h"
 
+#include "game/vehicles/character_driver.h"
+
 namespace morkel {
 
 void CharacterSystem::OnThisThingDead() {
@@ -15,6 +17,10 @@ void CharacterSystem::OnThisThingDead() {
   DamageManager::OnThisThingDead();
 }
 
-void CharacterSystem::SetEnable(bool enable) { DamageManager::SetEnable(enable); }
+void CharacterSystem::SetEnable(bool enable) {
+  DamageManager::SetEnable(enable);
+  // Shown or hidden, the character is on foot (hidden, its capsule stays off until it lives again).
+  if (CharacterDriver* driver = GetComponent<CharacterDriver>()) driver->NoVehicle();
+}
 
 }  // namespace morkel

@@ -8,6 +8,7 @@
 #include "game/character/mouse_lock.h"
 #include "game/character/player_view.h"
 #include "game/items/fps_item_equipment.h"
+#include "game/vehicles/character_driver.h"
 #include "runtime/physics/physics.h"
 #include "runtime/render/camera.h"
 
@@ -57,6 +58,7 @@ FPSCamera* FPSController::Rig() const {
 
 void FPSController::Start() {
   character = GetComponent<CharacterSystem>();
+  Driver = GetComponent<CharacterDriver>();
   PlayerView = GetComponent<::morkel::PlayerView>();
   motor = GetComponent<CharacterMotor>();
   if (auto* body = GetComponent<Rigidbody>()) body->SetFreezeRotation(true);
@@ -133,9 +135,21 @@ void FPSController::Move(Vec3 directionVector) {
 }
 
 void FPSController::MoveCommand(Vec3 direction, bool jump) {
-  // The vehicle side plugs in here: seated, this input drives; on foot it walks.
+  CharacterDriver* driver = Driver.Get();
+  if (driver && driver->DrivingSeat) {
+    Drive(Vec2(direction.x, direction.z), jump);
+    return;
+  }
   Move(direction);
   Jump(jump);
+}
+
+void FPSController::Drive(Vec2 axis, bool jump) {
+  if (CharacterDriver* driver = Driver.Get()) driver->Drive(axis, jump);
+}
+
+void FPSController::OutVehicle() {
+  if (CharacterDriver* driver = Driver.Get()) driver->OutVehicle();
 }
 
 void FPSController::Zoom(float zoom) {

@@ -12,6 +12,7 @@
 
 namespace morkel {
 
+class CharacterDriver;
 class CharacterMotor;
 class CharacterSystem;
 class FPSCamera;
@@ -26,7 +27,7 @@ class FPSController : public Component {
   MORKEL_COMPONENT(FPSController, Component)
  public:
   void VisitFields(FieldVisitor& v) override;
-  // Finds the character, the view and the motor; freezes a rigid body's rotation; takes the rest
+  // Finds the character, the driver, the view and the motor; freezes a rigid body's rotation; takes the rest
   // orientation and the normal field of view of the rig's camera.
   void Start() override;
   // The look and zoom step.
@@ -35,8 +36,12 @@ class FPSController : public Component {
   // Walks relative to the view: x sideways, z forward. Lengths below 1 answer quadratically (0.5 walks
   // at a quarter of full speed), lengths above 1 count as 1.
   void Move(Vec3 directionVector);
-  // Move plus the jump button.
+  // On foot: Move plus the jump button. Seated (Driver has a seat): drives with (x, z) and the jump
+  // button as the brake.
   void MoveCommand(Vec3 direction, bool jump);
+  // The vehicle side, when there is a Driver: driving input, and leaving the vehicle.
+  void Drive(Vec2 axis, bool jump);
+  void OutVehicle();
   // Toggles aiming: the target field of view becomes `zoom`; the second form also sets the view
   // model's aim offset on the call that starts aiming and clears it on the call that ends it. Once
   // aiming ends the target field of view returns to the normal one in the next frame.
@@ -76,6 +81,7 @@ class FPSController : public Component {
 
   Ref<CharacterSystem> character;
   Ref<CharacterMotor> motor;
+  Ref<CharacterDriver> Driver;
   Vec3 inputDirection{0, 0, 0};  // the last move input as given
   Vec2 mouseDirection{0, 0};     // this frame's look input: x yaw, y pitch
   Ref<::morkel::PlayerView> PlayerView;

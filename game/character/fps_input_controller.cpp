@@ -27,6 +27,8 @@ void FPSInputController::Update() {
 
   control->MoveCommand(Vec3(input.GetAxis("Horizontal"), 0, input.GetAxis("Vertical")), input.GetButton("Jump"));
   if (input.GetKeyDown(KeyCode::C)) control->Sit();
+  // F leaves a vehicle here and interacts below: seated, the server ignores that interaction.
+  if (input.GetKeyDown(KeyCode::F)) control->OutVehicle();
   control->Sprint(input.GetKey(KeyCode::LeftShift));
   if (MouseLock::mouseLocked()) {
     control->mouseDirection = Vec2(input.GetAxis("Mouse X"), input.GetAxis("Mouse Y"));

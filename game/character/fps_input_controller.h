@@ -5,7 +5,7 @@
 //
 // Bindings: axes "Horizontal"/"Vertical" walk, button "Jump" jumps, C changes the body state, left
 // Shift sprints; while the pointer is captured "Mouse X"/"Mouse Y" look, "Fire1" (held) and "Fire2"
-// (pressed) fire; F interacts, V switches first/third person, B the third-person side, R reloads;
+// (pressed) fire; F leaves a vehicle and interacts, V switches first/third person, B the third-person side, R reloads;
 // keys 1-9 equip the item bound to shortcuts 0-8, the mouse wheel takes the next (away from the user)
 // or previous item into the hands, G drops the item in the hands, Q opens and closes the HUD's crafting
 // panel ("Craft").

@@ -60,7 +60,10 @@ void MobileController::Update() {
   control->mouseDirection = Vec2(stick.GetAxis("Touch X"), stick.GetAxis("Touch Y"));
   control->Trigger1(stick.GetButton("Touch Fire1"));
   control->Trigger2(stick.GetButtonDown("Fire2"));
-  if (stick.GetButtonDown("Fire3")) control->Interactive();
+  if (stick.GetButtonDown("Fire3")) {
+    control->OutVehicle();
+    control->Interactive();
+  }
   if (stick.GetButtonDown("Submit")) control->Reload();
   control->Checking();
 }

@@ -2,7 +2,7 @@
 // machine, it shows the on-screen controls exactly while a local playing character exists, keeps that
 // character's keyboard controller disabled, and drives its first-person control from the on-screen
 // joystick layer: "Horizontal"/"Vertical" walk, "Jump" jumps, "Touch X"/"Touch Y" look, "Touch Fire1"
-// (held) and "Fire2" (pressed) fire, "Fire3" interacts, "Submit" reloads. Before any touch it keeps the
+// (held) and "Fire2" (pressed) fire, "Fire3" leaves a vehicle and interacts, "Submit" reloads. Before any touch it keeps the
 // controls hidden and does nothing else, so a keyboard-and-mouse machine never changes mode.
 //
 // Touch control, once in use, stays in use: the pointer is freed and stays free, and look input is

@@ -1,4 +1,4 @@
-// physics.h: the one header the game includes for physics: colliders, rigid bodies, the capsule
+// physics.h: the one header the game includes for physics: colliders, rigid bodies, wheels, the capsule
 // character controller, terrain collision, the world with its queries and contacts (the decisions on
 // query order, triggers and contact delivery are written at the top of physics_world.h).
 #pragma once
@@ -9,3 +9,4 @@
 #include "runtime/physics/physics_world.h"
 #include "runtime/physics/rigidbody.h"
 #include "runtime/physics/terrain_collider.h"
+#include "runtime/physics/wheel_collider.h"

@@ -18,6 +18,14 @@ int RoundsFired(ChildProcess& game) {
   return -1;
 }
 
+// The metres on the summary's "distance driven:" line; -1 without one.
+double DistanceDriven(ChildProcess& game) {
+  constexpr std::string_view kLabel = "distance driven: ";
+  for (const std::string& line : game.Lines())
+    if (size_t at = line.find(kLabel); at != std::string::npos) return std::atof(line.c_str() + at + kLabel.size());
+  return -1;
+}
+
 TEST(MorkelProgram, AStopSignalEndsTheGameWithItsNormalShutdown) {
   TempDir dir;
   ChildProcess game(MORKEL_PROGRAM, {"--headless", "--realtime", "--prefs", dir.File("prefs.sqlite3")});
@@ -79,6 +87,18 @@ TEST(MorkelProgram, TheCraftBotCraftsAWoodenWallAndCooksOnTheCampfire) {
   EXPECT_TRUE(game.Printed("crafted: Wooden Wall x 1"));
   EXPECT_TRUE(game.Printed("put: Raw Meat x 1"));
   EXPECT_TRUE(game.Printed("cooked: Steak x 1"));
+}
+
+TEST(MorkelProgram, TheDriveBotGetsIntoThePickupTruckDrivesAHundredMetresAndGetsOut) {
+  ChildProcess game(MORKEL_PROGRAM,
+                    {"--headless", "--prefs", ":memory:", "--seed", "1", "--bot", MORKEL_DEFAULT_CONTENT_DIR "/bots/drive.bot"},
+                    {"ASAN_OPTIONS=detect_leaks=0"});
+  ASSERT_TRUE(game.Started());
+  EXPECT_EQ(game.Wait(100), 0);
+  EXPECT_TRUE(game.Printed("callback : Find open seat = 0")) << "in behind the wheel";
+  EXPECT_TRUE(game.Printed("Get out this car "));
+  EXPECT_GE(DistanceDriven(game), 100);
+  EXPECT_TRUE(game.Printed("health: 100/100")) << "nothing was run into";
 }
 
 }  // namespace
