@@ -13,8 +13,8 @@ namespace morkel {
 
 MORKEL_REGISTER_COMPONENT(CarControl);
 MORKEL_NET_TABLE(CarControl,
-                 NetSync("steerAngleTemp", &CarControl::steerAngleTemp),
-                 NetSync("audiopitch", &CarControl::audiopitch));
+                 NetSync("steerAngleTemp", &CarControl::steerAngleTemp).Pose(),
+                 NetSync("audiopitch", &CarControl::audiopitch).Pose());
 
 namespace {
 constexpr float kMetresPerSecondToKmh = 3.6f;

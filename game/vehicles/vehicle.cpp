@@ -21,8 +21,8 @@ MORKEL_REGISTER_COMPONENT(Vehicle, Receive("Pickup", &Vehicle::Pickup), Receive(
 MORKEL_NET_TABLE(Vehicle,
                  NetSync("VehicleID", &Vehicle::VehicleID),
                  NetSync("SeatsData", &Vehicle::SeatsData, &Vehicle::OnSeatDataChanged),
-                 NetSync("positionSync", &Vehicle::positionSync),
-                 NetSync("rotationSync", &Vehicle::rotationSync));
+                 NetSync("positionSync", &Vehicle::positionSync).Pose(),
+                 NetSync("rotationSync", &Vehicle::rotationSync).Pose());
 
 void Vehicle::VisitFields(FieldVisitor& v) {
   Base::VisitFields(v);
