@@ -17,7 +17,8 @@
 
 namespace morkel {
 
-MORKEL_REGISTER_COMPONENT(Vehicle, Receive("Pickup", &Vehicle::Pickup), Receive("GetInfo", &Vehicle::GetInfo));
+MORKEL_REGISTER_COMPONENT(Vehicle, Receive("Pickup", &Vehicle::Pickup), Receive("GetInfo", &Vehicle::GetInfo),
+                          Receive("OnDestroying", &Vehicle::OnDestroying));
 MORKEL_NET_TABLE(Vehicle,
                  NetSync("VehicleID", &Vehicle::VehicleID),
                  NetSync("SeatsData", &Vehicle::SeatsData, &Vehicle::OnSeatDataChanged),
@@ -225,6 +226,15 @@ void Vehicle::SetEnable(bool enable) {
   IsAlive = enable;
   if (!enable) UpdatePassengerOnSeats();
   DamageManager::SetEnable(enable);
+}
+
+void Vehicle::OnDestroying() {
+  // The passengers sit in the vehicle's tree: they leave it before it goes, on foot, and the seat step
+  // of the frame left does not seat them again.
+  for (Seat* seat : LiveSeats()) {
+    seat->PassengerID = -1;
+    seat->CleanSeat();
+  }
 }
 
 void Vehicle::OnDestroyed() {

@@ -73,7 +73,9 @@ class Vehicle : public DamageManager {
   void OnStartServer() override;
   void OnStartClient() override;
   void SetEnable(bool enable) override;  // hiding a wrecked vehicle first drops its passengers
-  void OnDestroyed() override;  // every seat is cleaned first: the passengers stay, on foot
+  // Asked to go: every seat is cleaned while the tree is whole, so the passengers stay, on foot.
+  void OnDestroying();
+  void OnDestroyed() override;
 
   std::vector<Ref<Seat>> Seats;
   std::string VehicleName;

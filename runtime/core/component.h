@@ -15,6 +15,9 @@
 //   OnGUI        during each immediate-mode GUI pass of the frame (after rendering).
 //   OnDisable    each time the component is disabled or its object deactivated, and before OnDestroy.
 //   OnDestroy    when the component or its object is destroyed (at the end of the frame that asked).
+//                When an object's destruction is asked for, its own components first receive the message
+//                "OnDestroying" while the tree is still whole, so that one may move children it does not
+//                own out of it (a vehicle's passengers).
 //   OnApplicationQuit  on every live component before the runtime shuts down.
 // Inactive objects and disabled components get no steps (they still receive messages while their object
 // is active). An exception escaping a hook is caught and logged with the class and object name, and

@@ -370,6 +370,7 @@ void Runtime::Destroy(GameObject* object, double delay) {
   if (object->destroyRequested_) return;
   object->destroyRequested_ = true;
   destroyQueue_.emplace_back(object);
+  object->SendMessage("OnDestroying");
 }
 
 void Runtime::Destroy(Component* component, double delay) {

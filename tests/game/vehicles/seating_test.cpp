@@ -201,6 +201,23 @@ TEST_F(SeatingTest, WreckingOrDestroyingAVehicleDropsItsPassengersOnFoot) {
     }
     EXPECT_EQ(SeatText(*machine, wrecked), "-1,-1,");
   }
+
+  // Destroyed straight away, without a death: the passenger still leaves the tree first.
+  Car& removed = SpawnBuggy(host, clientDriver.GetTransform().Position() + Vec3(2.5f, 0, 0));
+  Enter(host, clientDriver, removed);
+  Step(8);
+  ASSERT_TRUE(Seated(client, clientDriver));
+  uint32_t removedId = IdOf(removed);
+  On(host, [&] { Net(host).Destroy(removed.GetGameObject()); });
+  Step(8);
+  for (Runtime* machine : {&host, &client}) {
+    SCOPED_TRACE(machine->Options().name);
+    EXPECT_EQ(Net(*machine).FindObject(removedId), nullptr);
+    CharacterDriver* copy = CopyOf<CharacterDriver>(*machine, clientDriver);
+    ASSERT_NE(copy, nullptr) << "the passenger stays in the world";
+    EXPECT_TRUE(OnFoot(*machine, clientDriver));
+    EXPECT_TRUE(copy->character->controller->Enabled());
+  }
 }
 
 TEST_F(SeatingTest, TheServerFreesTheSeatOfAPassengerWhoDisconnected) {
