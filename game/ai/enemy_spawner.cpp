@@ -30,12 +30,14 @@ void EnemySpawner::Awake() {
 }
 
 void EnemySpawner::Start() {
-  PickNextTemplate();
+  indexSpawn = -1;
   timetemp = Time::Now();
 }
 
 void EnemySpawner::PickNextTemplate() {
-  indexSpawn = Objectman.empty() ? 0 : Random::Current().Range(0, static_cast<int>(Objectman.size()));
+  // With one template there is nothing to choose: the engine's generator is not drawn, so a level's
+  // zones leave the sequence of everything else as it was.
+  indexSpawn = Objectman.size() < 2 ? 0 : Random::Current().Range(0, static_cast<int>(Objectman.size()));
 }
 
 Vec3 EnemySpawner::RandomOffset(Vec3 scale, Random& random) {
@@ -68,6 +70,8 @@ void EnemySpawner::Update() {
   // Destroyed enemies are forgotten: the list holds only those still in the world.
   std::erase_if(spawnList, [](const Ref<GameObject>& enemy) { return !enemy; });
   ObjectsNumber = static_cast<int32_t>(spawnList.size());
+  // The first enemy's template is chosen when the zone first wakes.
+  if (indexSpawn < 0) PickNextTemplate();
   if (indexSpawn < 0 || static_cast<size_t>(indexSpawn) >= Objectman.size()) return;
   GameObject* enemy = Objectman[static_cast<size_t>(indexSpawn)].Get();
   if (!enemy || ObjectsNumber >= MaxObject) return;

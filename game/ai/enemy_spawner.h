@@ -39,7 +39,7 @@ class EnemySpawner : public NetworkBehaviour {
   std::string PlayerTag = "Player";
   bool PlayerEnter = true;  // spawn only while a player is within the zone's x size
   double timetemp = 0;      // time of the last spawn
-  int32_t indexSpawn = 0;   // the template of the next enemy
+  int32_t indexSpawn = -1;  // the template of the next enemy; chosen when the zone first wakes
   std::vector<Ref<GameObject>> spawnList;  // the enemies made here and still existing, in order
   bool OnActive = false;
   int32_t ObjectsNumber = 0;

@@ -24,7 +24,7 @@ struct CommandForm {
   Argument argument;
 };
 
-constexpr std::array<CommandForm, 18> kForms{{
+constexpr std::array<CommandForm, 19> kForms{{
     {Kind::Wait, "wait", Argument::Seconds},
     {Kind::Walk, "walk", Argument::Seconds},
     {Kind::Sprint, "sprint", Argument::Seconds},
@@ -43,6 +43,7 @@ constexpr std::array<CommandForm, 18> kForms{{
     {Kind::Wheel, "wheel", Argument::Notches},
     {Kind::Drop, "drop", Argument::None},
     {Kind::End, "end", Argument::None},
+    {Kind::AimEnemy, "aim enemy", Argument::None},  // two words: read before the single-word forms
 }};
 
 // The most notches one wheel command turns either way.
@@ -60,6 +61,10 @@ const CommandForm& FormOf(Kind kind) {
 // One line's command from its words (at least one); false with the reason.
 bool ParseCommand(const std::vector<std::string_view>& words, BotCommand& command, std::string& reason) {
   const std::string_view word = words[0];
+  if (word == "aim" && words.size() == 2 && words[1] == "enemy") {
+    command.kind = Kind::AimEnemy;
+    return true;
+  }
   const CommandForm* form = nullptr;
   for (const CommandForm& candidate : kForms)
     if (candidate.word == word) form = &candidate;

@@ -65,6 +65,7 @@ std::string FormatBotSummary(const BotSummary& summary) {
   text += "  items picked up: " + CountsText(summary.itemsPickedUp) + "\n";
   text += "  rounds fired: " + std::to_string(summary.roundsFired) + "\n";
   text += "  eaten: " + CountsText(summary.eaten) + "\n";
+  text += "  kills: " + CountsText(summary.kills) + "\n";
   return text;
 }
 

@@ -30,6 +30,7 @@ struct BotSummary {
   std::vector<ItemCount> itemsPickedUp;
   int roundsFired = 0;          // by the weapons held in the hands
   std::vector<ItemCount> eaten; // units eaten or drunk, in the order first eaten
+  std::vector<ItemCount> kills; // characters of no player whose killing hit was the bot's, by name
 };
 
 // The units of each item `now` holds beyond what `before` held, in `now`'s order (several entries
@@ -47,6 +48,7 @@ std::vector<ItemCount> ItemsGained(const std::vector<ItemCount>& before, const s
 //     items picked up: Apple x 2, Axe x 1   ("none" when nothing was gained)
 //     rounds fired: 3
 //     eaten: Apple x 1                       ("none" when nothing was eaten)
+//     kills: Zombie x 1                      ("none" when nothing was killed)
 // or "bot summary:" and "  no character" when none ever existed.
 std::string FormatBotSummary(const BotSummary& summary);
 

@@ -22,6 +22,7 @@ TEST(BotSummary, GoldenTexts) {
   full.itemsPickedUp = {{"MK0", "Apple", 2}, {"MK5", "Water Bottle", 1}};
   full.roundsFired = 3;
   full.eaten = {{"MK7", "Apple", 1}, {"MK9", "Water Bottle", 2}};
+  full.kills = {{"Zombie", "Zombie", 2}, {"Wolf", "Wolf", 1}};
   EXPECT_EQ(FormatBotSummary(full),
             "bot summary:\n"
             "  time played: 20.5 s\n"
@@ -32,7 +33,8 @@ TEST(BotSummary, GoldenTexts) {
             "  water: 97/120\n"
             "  items picked up: Apple x 2, Water Bottle x 1\n"
             "  rounds fired: 3\n"
-            "  eaten: Apple x 1, Water Bottle x 2\n");
+            "  eaten: Apple x 1, Water Bottle x 2\n"
+            "  kills: Zombie x 2, Wolf x 1\n");
 
   BotSummary bare;
   bare.hadCharacter = true;
@@ -48,7 +50,8 @@ TEST(BotSummary, GoldenTexts) {
             "  water: unknown\n"
             "  items picked up: none\n"
             "  rounds fired: 0\n"
-            "  eaten: none\n");
+            "  eaten: none\n"
+            "  kills: none\n");
 
   EXPECT_EQ(FormatBotSummary(BotSummary{}), "bot summary:\n  no character\n");
 }
