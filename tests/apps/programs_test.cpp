@@ -60,5 +60,15 @@ TEST(MorkelProgram, TheDemoBotPlaysTheForestAloneAndEndsWithItsSummaryAndAPictur
   EXPECT_GT(std::filesystem::file_size(picture), 10000u) << "a drawn frame, not an empty one";
 }
 
+TEST(MorkelProgram, TheZombieBotShootsTheZombieThatComesForIt) {
+  ChildProcess game(MORKEL_PROGRAM, {"--headless", "--prefs", ":memory:", "--seed", "1", "--bot",
+                                     MORKEL_DEFAULT_CONTENT_DIR "/bots/zombie.bot"});
+  ASSERT_TRUE(game.Started());
+  EXPECT_EQ(game.Wait(100), 0);
+  EXPECT_TRUE(game.Printed("items picked up: Pistol x 1, Pistol Ammo x"));
+  EXPECT_GT(RoundsFired(game), 0);
+  EXPECT_TRUE(game.Printed("kills: Zombie x ")) << "the summary lists the kill";
+}
+
 }  // namespace
 }  // namespace morkel::test

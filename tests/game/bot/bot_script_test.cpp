@@ -37,6 +37,7 @@ TEST(BotScript, GoodLinesGiveTheirCommandAndReadBackFromTheirText) {
       {"fire 0.1", {.kind = Kind::Fire, .seconds = 0.1}, "fire 0.1"},
       {"use", {.kind = Kind::Use}, "use"},
       {"aim 1.5", {.kind = Kind::Aim, .seconds = 1.5}, "aim 1.5"},
+      {"aim  enemy  # the nearest zombie", {.kind = Kind::AimEnemy}, "aim enemy"},
       {"equip 3", {.kind = Kind::Equip, .hotKey = 3}, "equip 3"},
       {"wheel 2", {.kind = Kind::Wheel, .notches = 2}, "wheel 2"},
       {"wheel -100", {.kind = Kind::Wheel, .notches = -100}, "wheel -100"},
@@ -89,6 +90,8 @@ TEST(BotScript, BadLinesNameTheirLineAndReason) {
       {"wheel 1e30", "the notches are a whole number from -100 to 100"},
       {"wheel 1 back", "wheel takes too much (\"back\")"},
       {"aim -1", "seconds cannot be negative"},
+      {"aim enemy now", "aim takes too much (\"now\")"},
+      {"aim foe", "bad number \"foe\""},
       {"use 2", "use takes nothing (\"2\")"},
   };
   for (const Case& c : cases) {
