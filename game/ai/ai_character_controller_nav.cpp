@@ -86,7 +86,10 @@ void AICharacterControllerNav::Think() {
   }
   if (!agent) return;
   agent->SetStoppingDistance(std::max(0.0f, DistanceAttack - kStopShort));
-  agent->SetDestination(PositionTarget);
+  // A path to (nearly) the same point is kept: planning is the costly part of a think.
+  const bool samePath = agent->HasPath() && !agent->IsStopped() &&
+                        Distance(agent->Destination(), PositionTarget) < kReplanDistance;
+  if (!samePath) agent->SetDestination(PositionTarget);
   agent->SetSpeed(own->GetCurrentMoveSpeed());
 }
 

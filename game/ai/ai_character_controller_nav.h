@@ -29,6 +29,7 @@ class AICharacterControllerNav : public AIController {
   double timeTmp = 0;        // time of the last think
 
   static constexpr float kStopShort = 0.1f;  // the agent stops this much inside the attack range
+  static constexpr float kReplanDistance = 0.25f;  // a destination moved less than this keeps its path
 };
 
 }  // namespace morkel
