@@ -38,7 +38,7 @@ MORKEL_REGISTER_COMPONENT(UpdateMark);
 namespace {
 
 using namespace morkel;
-using Clock = std::chrono::steady_clock;
+using WallClock = std::chrono::steady_clock;
 
 constexpr double kFrame = 0.02;
 constexpr double kBudgetMs = 4;  // 200 zombies and 16 players on one core
@@ -71,7 +71,7 @@ Options Parse(int argc, char** argv) {
   return options;
 }
 
-double Ms(Clock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
+double Ms(WallClock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
 
 }  // namespace
 
@@ -80,10 +80,10 @@ int main(int argc, char** argv) {
   Runtime server(RuntimeOptions{.name = "server", .randomSeed = 1, .echoLog = false});
   RuntimeScope scope(server);
   // Registered before anything uses physics, so this hook runs before the physics step's own.
-  Clock::time_point fixedStart;
+  WallClock::time_point fixedStart;
   bool fixedSeen = false;
   server.AddPhaseHook(FramePhase::FixedStep, [&] {
-    if (!fixedSeen) fixedStart = Clock::now();
+    if (!fixedSeen) fixedStart = WallClock::now();
     fixedSeen = true;
   });
   if (!server.LoadSceneNow("Forest")) return 1;
@@ -130,9 +130,9 @@ int main(int argc, char** argv) {
   for (int frame = 0; frame < frames; ++frame) {
     movePlayers(server.GetClock().time);
     fixedSeen = false;
-    const Clock::time_point start = Clock::now();
+    const WallClock::time_point start = WallClock::now();
     server.Step(kFrame);
-    total += Ms(Clock::now() - start);
+    total += Ms(WallClock::now() - start);
     if (fixedSeen) fixed += Ms(mark.at - fixedStart);
   }
   const double frameMs = total / frames;
@@ -140,12 +140,12 @@ int main(int argc, char** argv) {
   // The lookups and plans, timed alone at the rate the game makes them.
   AIManager* manager = Morkel::aiManager();
   constexpr int kRepeats = 200;
-  Clock::time_point start = Clock::now();
+  WallClock::time_point start = WallClock::now();
   for (int repeat = 0; repeat < kRepeats && manager; ++repeat) TargetCollector collector("Player");
-  const double lookupMs = Ms(Clock::now() - start) / kRepeats / (0.1 / kFrame);  // one refresh in 0.1 s
+  const double lookupMs = Ms(WallClock::now() - start) / kRepeats / (0.1 / kFrame);  // one refresh in 0.1 s
   double planMs = 0;
   float rate = 8;
-  start = Clock::now();
+  start = WallClock::now();
   for (CharacterSystem* zombie : zombies) {
     auto* brain = zombie->GetComponent<AICharacterControllerNav>();
     auto* agent = zombie->GetComponent<NavMeshAgent>();
@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
     GameObject* target = brain->ObjectTarget.Get();
     agent->SetDestination(target ? target->GetTransform().Position() : brain->PositionTarget);
   }
-  planMs = Ms(Clock::now() - start) * rate * kFrame;  // every zombie plans AIUpdateRate times a second
+  planMs = Ms(WallClock::now() - start) * rate * kFrame;  // every zombie plans AIUpdateRate times a second
 
   int chasing = 0;
   for (CharacterSystem* zombie : zombies)
