@@ -2,7 +2,9 @@
 // Z zombies of the game's template chasing P players that walk circles round the campfire; prints
 // the milliseconds per server frame and per zombie against the budget of 4 ms for 200 zombies and 16
 // players on one core, with the shares of the frame taken by the fixed steps (physics and the motors
-// that move the capsules), the target lookups and the path planning.
+// that move the capsules), the target lookups and the path planning. One client watches over ENet on
+// 127.0.0.1: the bytes it is sent per second are set against the floor of 5 x (38 + 4 + 22 x N) bytes
+// for N zombies at five pose updates a second (run with --zombies 50 for the wire figure of 50 in view).
 //
 //   morkel_ai_bench [--zombies 200] [--players 16] [--seconds 10]
 #include "game/ai/ai_character_controller_nav.h"
@@ -19,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace morkel {
@@ -96,6 +99,29 @@ int main(int argc, char** argv) {
   auto& mark = server.CreateGameObject("Mark").AddComponent<UpdateMark>();
   server.Step(kFrame);
 
+  // The watching client: it takes the server's objects as they come, without the level.
+  Runtime viewer(RuntimeOptions{.name = "client", .randomSeed = 2, .echoLog = false});
+  {
+    RuntimeScope viewerScope(viewer);
+    viewer.Templates().AddFromText("bench/Runner", kRunner);
+    Network::Of(viewer).RegisterSpawnable("bench/Runner");
+    Network::Of(viewer).RegisterSpawnable("characters/Zombie");
+    Network::Of(viewer).StartClient("127.0.0.1", Network::Of(server).ServerPort());
+  }
+  auto stepBoth = [&] {
+    server.Step(kFrame);
+    {
+      RuntimeScope viewerScope(viewer);
+      viewer.Step(kFrame);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  };
+  for (int frame = 0; frame < 500 && !Network::Of(viewer).ClientIsReady(); ++frame) stepBoth();
+  if (!Network::Of(viewer).ClientIsReady()) {
+    std::printf("the client did not join\n");
+    return 1;
+  }
+
   const Vec3 campfire(-6, 0, 12);
   std::vector<GameObject*> players;
   for (int index = 0; index < options.players; ++index)
@@ -120,10 +146,14 @@ int main(int argc, char** argv) {
           campfire + Vec3(static_cast<float>(std::sin(angle) * radius), 0, static_cast<float>(std::cos(angle) * radius)));
     }
   };
-  for (int frame = 0; frame < 50; ++frame) {  // warm up: every zombie finds its target
+  for (int frame = 0; frame < 100; ++frame) {  // warm up: every zombie finds its target, the client all
     movePlayers(server.GetClock().time);
-    server.Step(kFrame);
+    stepBoth();
   }
+  NetworkConnection* watched = nullptr;
+  for (NetworkConnection* connection : Network::Of(server).Connections())
+    if (connection != Network::Of(server).LocalConnection()) watched = connection;
+  const uint64_t sentBefore = watched ? watched->Stats().bytesSent : 0;
 
   const int frames = static_cast<int>(options.seconds / kFrame);
   double total = 0, fixed = 0;
@@ -134,7 +164,15 @@ int main(int argc, char** argv) {
     server.Step(kFrame);
     total += Ms(WallClock::now() - start);
     if (fixedSeen) fixed += Ms(mark.at - fixedStart);
+    {
+      RuntimeScope viewerScope(viewer);
+      viewer.Step(kFrame);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
   }
+  const double bytesPerSecond =
+      watched ? static_cast<double>(watched->Stats().bytesSent - sentBefore) / (frames * kFrame) : 0;
+  const double floorBytes = 5 * (38 + 4 + 22 * static_cast<double>(options.zombies));
   const double frameMs = total / frames;
 
   // The lookups and plans, timed alone at the rate the game makes them.
@@ -166,6 +204,8 @@ int main(int argc, char** argv) {
   std::printf("  fixed steps (physics and motors): %.3f ms (%.0f %%)\n", fixed / frames, 100 * fixed / frames / frameMs);
   std::printf("  target lookups: %.4f ms (%.1f %%)\n", lookupMs, 100 * lookupMs / frameMs);
   std::printf("  path planning: %.4f ms (%.1f %%)\n", planMs, 100 * planMs / frameMs);
+  std::printf("  wire: %.0f bytes a second to the client for %d zombies (%.2f of the floor of %.0f)\n", bytesPerSecond,
+              options.zombies, bytesPerSecond / floorBytes, floorBytes);
   network.StopHost();
   return 0;
 }
