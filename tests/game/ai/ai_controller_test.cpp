@@ -1,7 +1,11 @@
-// ai_controller_test.cpp: the AI brains' choice of target, their attack rate and their turning.
+// ai_controller_test.cpp: the AI brains' choice of target, attack rate, turning and jumping, and the
+// navigation guide's leash.
 #include "game/ai/ai_character_controller.h"
 
+#include "game/ai/nav_agent.h"
+#include "game/character/character_motor.h"
 #include "game/character/character_system.h"
+#include "runtime/physics/physics.h"
 #include "tests/game/ai/ai_session.h"
 
 #include <cmath>
@@ -107,6 +111,61 @@ TEST_F(AIControllerTest, TurningCoversTheSameAngleInASecondAtAnyFrameRate) {
   // Half a second at rate 2 closes 1 - e^-1 of the 90 degrees, not all of them.
   for (float heading : headings) EXPECT_NEAR(heading, 90 * (1 - std::exp(-1.0f)), 0.05f);
   EXPECT_EQ(Heading(AIController::TurnStep(start, Vec3(0, 1, 0), 10, 1)), 0) << "straight up: no heading";
+}
+
+}  // namespace
+}  // namespace morkel::test
+
+namespace morkel::test {
+namespace {
+
+TEST_F(AIControllerTest, AWallRightInFrontPressesJumpThenHoldsItBackForTheRandomPause) {
+  Runtime& host = StartHost();
+  GameObject& hunter = SpawnAt(host, "ai/Hunter", Vec3(0, 0, 0));
+  auto* brain = hunter.GetComponent<AICharacterController>();
+  Step();
+  CharacterMotor* motor = hunter.GetComponent<CharacterSystem>()->Motor.Get();
+  ASSERT_NE(motor, nullptr);
+  On(host, [&] {
+    hunter.GetTransform().SetRotation(Identity());
+    brain->FrontObstacleChecker();
+    EXPECT_FALSE(motor->inputJump) << "open ground ahead";
+    GameObject& wall = host.CreateGameObject("Wall");
+    wall.GetTransform().SetPosition(Vec3(0, 1, 1.0f));
+    wall.AddComponent<BoxCollider>().SetSize(Vec3(4, 2, 0.4f));  // its face 0.8 ahead
+    Physics::SyncTransforms();
+    brain->FrontObstacleChecker();
+    EXPECT_TRUE(motor->inputJump);
+    EXPECT_GE(brain->jumpTime, 0);
+    EXPECT_LE(brain->jumpTime, 1.9f + 1e-4f);
+    brain->FrontObstacleChecker();
+    if (brain->jumpTime > 0) {
+      EXPECT_FALSE(motor->inputJump) << "within the pause the jump is held back";
+    }
+  });
+}
+
+TEST_F(AIControllerTest, AGuideStaysOnItsOwnersLeashAndGoesWithAVanishedOwner) {
+  Runtime& machine = Machine("alone");
+  GameObject& owner = TaggedAt(machine, "Untagged", Vec3(0, 0, 0));
+  NavAgent* guide = nullptr;
+  On(machine, [&] {
+    GameObject& object = machine.CreateGameObject("Guide");
+    guide = &object.AddComponent<NavAgent>();
+    guide->Owner = &owner;
+    guide->DistanceLimit = 1;
+  });
+  Step();
+  On(machine, [&] { guide->GetTransform().SetPosition(Vec3(0.9f, 0, 0)); });
+  Step();
+  EXPECT_NEAR(guide->GetTransform().Position().x, 0.9f, 1e-5) << "within the leash it stays";
+  On(machine, [&] { guide->GetTransform().SetPosition(Vec3(1.2f, 0, 0)); });
+  Step();
+  EXPECT_NEAR(guide->GetTransform().Position().x, 0, 1e-5) << "past it, back at the owner";
+  Ref<NavAgent> alive(guide);
+  owner.GetTransform().SetLocalScale(Vec3(0.000001f, 0.000001f, 0.000001f));
+  Step(2);
+  EXPECT_FALSE(alive) << "an owner shrunk to nothing takes the guide with it";
 }
 
 }  // namespace
