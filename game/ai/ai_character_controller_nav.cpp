@@ -86,7 +86,7 @@ void AICharacterControllerNav::Think() {
   }
   if (!agent) return;
   agent->SetStoppingDistance(std::max(0.0f, DistanceAttack - kStopShort));
-  // A path to (nearly) the same point is kept: planning is the costly part of a think.
+  // A path to (nearly) the same point is kept: planning is what a think costs most.
   const bool samePath = agent->HasPath() && !agent->IsStopped() &&
                         Distance(agent->Destination(), PositionTarget) < kReplanDistance;
   if (!samePath) agent->SetDestination(PositionTarget);

@@ -40,7 +40,7 @@ class AIController : public NetworkBehaviour {
   void AIDoAttack() { Attack(Vector3::zero); }
 
   // `current` turned towards the heading of `direction` (its yaw only) for `seconds` at `turnSpeed`:
-  // the share 1 - exp(-turnSpeed x seconds) of the angle left. A direction without a horizontal part
+  // the share 1 - exp(-turnSpeed x seconds) of the angle left. A direction straight up or down
   // leaves it as it is.
   static Quat TurnStep(Quat current, Vec3 direction, float turnSpeed, float seconds);
 

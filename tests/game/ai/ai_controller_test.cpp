@@ -99,7 +99,7 @@ TEST_F(AIControllerTest, AMoodOtherThanZeroHoldsTheAttackWithoutBrutalMode) {
 
 TEST_F(AIControllerTest, TurningCoversTheSameAngleInASecondAtAnyFrameRate) {
   const Quat start = Identity();
-  const Vec3 right(1, 0.4f, 0);  // the height of the point looked at plays no part
+  const Vec3 right(1, 0.4f, 0);  // the height of the point looked at does not matter
   std::vector<float> headings;
   for (int rate : {30, 60, 120}) {
     Quat rotation = start;
