@@ -5,12 +5,15 @@
 #include "game/character/character_inventory.h"
 #include "game/character/character_living.h"
 #include "game/character/character_system.h"
+#include "game/character/fps_camera.h"
 #include "game/character/fps_controller.h"
 #include "game/core/morkel.h"
 #include "game/items/apply_food.h"
 #include "game/items/fps_item_using.h"
 #include "game/network/player_manager.h"
 #include "game/vehicles/character_driver.h"
+#include "runtime/physics/physics.h"
+#include "runtime/render/render.h"
 
 #include <algorithm>
 #include <cassert>
@@ -207,6 +210,25 @@ void BotRunner::Track(CharacterSystem* character) {
   tracked_ = character;
   last_ = std::move(now);
   TrackBox(*character);
+  CountKills(*character);
+}
+
+void BotRunner::CountKills(const CharacterSystem& character) {
+  if (character.NetID == -1) return;
+  Runtime* runtime = character.GetGameObject().GetRuntime();
+  for (CharacterSystem* other : runtime->FindObjectsOfType<CharacterSystem>()) {
+    if (other->NetID != -1 || other->IsAlive || other->LastHitByID != character.NetID) continue;
+    const bool counted = std::any_of(killsCounted_.begin(), killsCounted_.end(),
+                                     [other](const Ref<CharacterSystem>& seen) { return seen == other; });
+    if (counted) continue;
+    // Entries of bodies destroyed since go first, so the list holds only the dead still in the world.
+    std::erase_if(killsCounted_, [](const Ref<CharacterSystem>& seen) { return !seen; });
+    killsCounted_.emplace_back(other);
+    const std::string& name = other->GetGameObject().Name();
+    auto entry = std::find_if(kills_.begin(), kills_.end(), [&](const ItemCount& kill) { return kill.id == name; });
+    if (entry == kills_.end()) entry = kills_.insert(kills_.end(), {name, name, 0});
+    ++entry->count;
+  }
 }
 
 BotSummary BotRunner::Summary() {
@@ -238,6 +260,7 @@ BotSummary BotRunner::Summary() {
   summary.put = put_;
   summary.cooked = cooked_;
   for (const ItemCount& item : boxMade_) AddItemCount(summary.cooked, item);
+  summary.kills = kills_;
   return summary;
 }
 
@@ -289,6 +312,7 @@ void BotRunner::Advance(double time) {
       handsDone_ = false;
       craftStep_ = CraftStep::Open;
       stepFrames_ = 0;
+      aimedAtEnemy_ = false;
       LogInfo("bot: " + BotCommandText(command) + WhereText());
       if (command.kind == Kind::End) break;
     }
@@ -298,6 +322,8 @@ void BotRunner::Advance(double time) {
     else if (command.kind == Kind::Aim) finished = aimEnded_;
     else if (command.kind == Kind::Wheel) finished = notchesLeft_ <= 0;
     else if (IsHands(command.kind)) finished = handsDone_;
+    else if (command.kind == Kind::AimEnemy)
+      finished = aimedAtEnemy_ || time - commandStart_ >= kAimEnemyLimit - kTimeTolerance;
     else finished = degreesLeft_ <= 0;
     if (!finished) return;
     ++index_;
@@ -349,6 +375,9 @@ std::vector<KeyCode> BotRunner::Play(Input& input, double time, double frameTime
         input.AddMouseDelta(Vec2(0, sign * degrees / sensitivity.y / AxisUnitsPerPixel("Mouse Y")));
       return {};
     }
+    case Kind::AimEnemy:
+      aimedAtEnemy_ = AimAtEnemy(input, frameTime, character);
+      return {};
     case Kind::Wheel:
       // One notch a frame: the controls read the frame's wheel as one step whatever its size.
       --notchesLeft_;
@@ -368,6 +397,45 @@ std::vector<KeyCode> BotRunner::Play(Input& input, double time, double frameTime
   if (Holds(held_, key)) return {};
   pressed_ = true;
   return {key};
+}
+
+bool BotRunner::AimAtEnemy(Input& input, double frameTime, CharacterSystem* character) {
+  if (!character) return true;
+  // Where shots leave from and go: the ray pointer, else the camera, else the character's own front.
+  const Transform* view = &character->GetTransform();
+  if (auto* camera = character->GetComponentInChildren<FPSCamera>()) {
+    if (GameObject* pointer = camera->RayPointer.Get()) view = &pointer->GetTransform();
+    else if (Camera* eye = camera->MainCamera.Get()) view = &eye->GetTransform();
+  }
+  const Vec3 origin = view->Position();
+  CharacterSystem* nearest = nullptr;
+  float best = kInfinity;
+  for (CharacterSystem* other : character->GetGameObject().GetRuntime()->FindObjectsOfType<CharacterSystem>()) {
+    if (other == character || other->NetID != -1 || !other->IsAlive) continue;
+    const float distance = Distance(other->GetTransform().Position(), origin);
+    if (distance < best) {
+      best = distance;
+      nearest = other;
+    }
+  }
+  if (!nearest) {
+    if (!aimedAtEnemy_) LogInfo("bot: no enemy to aim at");
+    return true;
+  }
+  Vec3 middle = nearest->GetTransform().Position() + Vector3::up;
+  if (auto* capsule = nearest->GetComponent<CharacterController>()) middle = nearest->GetTransform().TransformPoint(capsule->Center());
+  const Vec3 wanted = Normalized(middle - origin);
+  const Vec3 forward = view->Forward();
+  const double headingNow = std::atan2(forward.x, forward.z) * kRad2Deg;
+  const double headingWanted = std::atan2(wanted.x, wanted.z) * kRad2Deg;
+  const double yaw = std::remainder(headingWanted - headingNow, 360.0);
+  const double pitch = (std::asin(Clamp(wanted.y, -1.0f, 1.0f)) - std::asin(Clamp(forward.y, -1.0f, 1.0f))) * kRad2Deg;
+  if (std::abs(yaw) <= kAimTolerance && std::abs(pitch) <= kAimTolerance) return true;
+  const double step = options_.turnRate * frameTime;
+  const Vec2 sensitivity = LookSensitivity(character);
+  input.AddMouseDelta(Vec2(std::clamp(yaw, -step, step) / sensitivity.x / AxisUnitsPerPixel("Mouse X"),
+                           std::clamp(pitch, -step, step) / sensitivity.y / AxisUnitsPerPixel("Mouse Y")));
+  return false;
 }
 
 void BotRunner::HoldOnly(Input& input, const std::vector<KeyCode>& wanted) {

@@ -29,6 +29,14 @@
 // crafts made, what was put, and what a cooker made while the bot had it open; crafted results and the
 // units they took, and the units put, are left out of the items picked up.
 //
+// `aim enemy` picks, each frame, the nearest living character of no player (NetID -1) and moves the
+// mouse, at most `turnRate` degrees a second on each axis, until the shot ray (the FPSCamera's ray
+// pointer, else the camera, else the character's front) points at the middle of its capsule within
+// kAimTolerance degrees, or for kAimEnemyLimit seconds at most; with no such character it ends at once.
+//
+// Kills: a character of no player counts once when it is seen dead with its last hit credited to the
+// bot's character (LastHitByID equal to its NetID).
+//
 // Look input becomes degrees through the character's FPSController sensitivities when it has one
 // (15 degrees per unit of axis otherwise) and the "Mouse X"/"Mouse Y" axes' units per pixel.
 //
@@ -93,7 +101,14 @@ class BotRunner : public Facility {
     std::string heldFoodName;
   };
 
+  static constexpr double kAimTolerance = 0.5;   // degrees
+  static constexpr double kAimEnemyLimit = 3;    // seconds
+
   static CharacterSystem* PlayingCharacter();
+  // aim enemy's mouse movement this frame; true once on target (or with nothing to aim at).
+  bool AimAtEnemy(Input& input, double frameTime, CharacterSystem* character);
+  // Counts the kills of `character` not counted yet.
+  void CountKills(const CharacterSystem& character);
   static Snapshot Observe(CharacterSystem& character);
   void Track(CharacterSystem* character);
   // Moves on past the commands finished by `time`.
@@ -160,6 +175,9 @@ class BotRunner : public Facility {
   std::vector<ItemCount> boxPut_;    // units put into it since
   std::vector<ItemCount> boxMade_;   // what its cooker made since
   std::vector<ItemCount> cooked_;    // what cookers made, boxes closed before the current one
+  bool aimedAtEnemy_ = false;            // aim enemy: on target
+  std::vector<Ref<CharacterSystem>> killsCounted_;
+  std::vector<ItemCount> kills_;
 };
 
 // Starts a bot playing `script` on `runtime` (BotRunner::Run), with a window's input back-end, when

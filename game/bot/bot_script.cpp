@@ -24,7 +24,7 @@ struct CommandForm {
   Argument argument;
 };
 
-constexpr std::array<CommandForm, 21> kForms{{
+constexpr std::array<CommandForm, 22> kForms{{
     {Kind::Wait, "wait", Argument::Seconds},
     {Kind::Walk, "walk", Argument::Seconds},
     {Kind::Sprint, "sprint", Argument::Seconds},
@@ -46,6 +46,7 @@ constexpr std::array<CommandForm, 21> kForms{{
     {Kind::Put, "put", Argument::NameCount},
     {Kind::Drive, "drive", Argument::Seconds},
     {Kind::End, "end", Argument::None},
+    {Kind::AimEnemy, "aim enemy", Argument::None},  // two words: read before the single-word forms
 }};
 
 // The most notches one wheel command turns either way.
@@ -98,6 +99,10 @@ bool ParseNamed(const std::vector<std::string_view>& words, const CommandForm& f
 // One line's command from its words (at least one); false with the reason.
 bool ParseCommand(const std::vector<std::string_view>& words, BotCommand& command, std::string& reason) {
   const std::string_view word = words[0];
+  if (word == "aim" && words.size() == 2 && words[1] == "enemy") {
+    command.kind = Kind::AimEnemy;
+    return true;
+  }
   const CommandForm* form = nullptr;
   for (const CommandForm& candidate : kForms)
     if (candidate.word == word) form = &candidate;

@@ -16,6 +16,8 @@
 //   use                                   press the left mouse button for one frame (one shot, one bite)
 //   aim SECONDS                           press the right mouse button to aim, keep aiming for SECONDS,
 //                                         then press it again to stop
+//   aim enemy                             turn the view (mouse movement) onto the nearest living character
+//                                         of no player (a zombie, an animal); nothing when there is none
 //   equip N                               press the hot key N (1 to 9): the item of shortcut N-1 into the hands
 //   wheel N                               turn the mouse wheel N notches (a whole number from -100 to 100),
 //                                         one a frame: each takes the next item that can be held into the
@@ -40,7 +42,8 @@ namespace morkel {
 struct BotCommand {
   enum class Kind {
     Wait, Walk, Sprint, Turn, Look, Jump, Interact, Crouch, View, Reload, Inventory, Fire, Use, Aim, Equip, Wheel, Drop,
-    Craft, Put, Drive, End
+    Craft, Put, Drive, End,
+    AimEnemy
   };
   enum class Direction { Forward, Back, Left, Right };
 

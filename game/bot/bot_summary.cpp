@@ -78,6 +78,7 @@ std::string FormatBotSummary(const BotSummary& summary) {
   text += "  crafted: " + CountsText(summary.crafted) + "\n";
   text += "  put: " + CountsText(summary.put) + "\n";
   text += "  cooked: " + CountsText(summary.cooked) + "\n";
+  text += "  kills: " + CountsText(summary.kills) + "\n";
   return text;
 }
 

@@ -34,6 +34,7 @@ struct BotSummary {
   std::vector<ItemCount> crafted;  // results of the crafts that completed, in the order first made
   std::vector<ItemCount> put;      // units put into boxes and cookers
   std::vector<ItemCount> cooked;   // units a cooker the bot had open made
+  std::vector<ItemCount> kills; // characters of no player whose killing hit was the bot's, by name
 };
 
 // Adds `item`'s units to the entry of its ID in `items`, or appends it.
@@ -58,6 +59,7 @@ std::vector<ItemCount> ItemsGained(const std::vector<ItemCount>& before, const s
 //     crafted: Wooden Wall x 1               (likewise "none" for these three)
 //     put: Raw Meat x 1
 //     cooked: Steak x 1
+//     kills: Zombie x 1                      ("none" when nothing was killed)
 // or "bot summary:" and "  no character" when none ever existed.
 std::string FormatBotSummary(const BotSummary& summary);
 

@@ -2,6 +2,7 @@
 #include "runtime/nav/nav_geometry.h"
 
 #include "runtime/core/core.h"
+#include "runtime/physics/character_controller.h"
 #include "runtime/physics/collider.h"
 #include "runtime/physics/rigidbody.h"
 #include "runtime/physics/terrain_collider.h"
@@ -43,9 +44,12 @@ uint64_t NavGeometry::Digest() const {
 
 namespace {
 
-// A collider counts unless the body it belongs to is moved by physics.
+// A collider counts unless the body it belongs to is moved by physics or walks: a character's capsule
+// and the hit boxes below it go where the character goes, and baked in they would leave holes in the
+// mesh where somebody happened to stand.
 bool IsStatic(const Collider& collider) {
   if (!collider.Enabled() || collider.IsTrigger()) return false;
+  if (collider.GetComponentInParent<CharacterController>()) return false;
   const Rigidbody* body = collider.GetComponentInParent<Rigidbody>();
   return body == nullptr || body->IsKinematic();
 }

@@ -101,5 +101,15 @@ TEST(MorkelProgram, TheDriveBotGetsIntoThePickupTruckDrivesAHundredMetresAndGets
   EXPECT_TRUE(game.Printed("health: 100/100")) << "nothing was run into";
 }
 
+TEST(MorkelProgram, TheZombieBotShootsTheZombieThatComesForIt) {
+  ChildProcess game(MORKEL_PROGRAM, {"--headless", "--prefs", ":memory:", "--seed", "1", "--bot",
+                                     MORKEL_DEFAULT_CONTENT_DIR "/bots/zombie.bot"});
+  ASSERT_TRUE(game.Started());
+  EXPECT_EQ(game.Wait(100), 0);
+  EXPECT_TRUE(game.Printed("items picked up: Pistol x 1, Pistol Ammo x"));
+  EXPECT_GT(RoundsFired(game), 0);
+  EXPECT_TRUE(game.Printed("kills: Zombie x ")) << "the summary lists the kill";
+}
+
 }  // namespace
 }  // namespace morkel::test

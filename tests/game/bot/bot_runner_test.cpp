@@ -207,7 +207,8 @@ TEST_F(BotRunnerTest, TheSummaryCountsGroundWalkedWithoutTeleportsAndTheItemsGai
             "  eaten: none\n"
             "  crafted: none\n"
             "  put: none\n"
-            "  cooked: none\n");
+            "  cooked: none\n"
+            "  kills: none\n");
 }
 
 TEST_F(BotRunnerTest, TheHandsCommandsPressTheirKeysAndAimPressesTwice) {
@@ -304,6 +305,42 @@ TEST_F(BotRunnerTest, AnItemPickedUpAndThenEatenStillCountsAsPickedUp) {
   const BotSummary summary = bot.Summary();
   EXPECT_EQ(summary.eaten, (std::vector<ItemCount>{{"MK7", "Apple", 3}}));
   EXPECT_EQ(summary.itemsPickedUp, (std::vector<ItemCount>{{"MK3", "Axe", 1}, {"MK7", "Apple", 2}}));
+}
+
+}  // namespace
+}  // namespace morkel::test
+
+namespace morkel::test {
+namespace {
+
+TEST_F(BotRunnerTest, AimEnemyTurnsOntoTheNearestLivingCharacterOfNoPlayerAndKillsAreCountedOnce) {
+  players_->PlayingCharacter = character_;
+  character_->NetID = 3;
+  // A nearer one that is dead and one of a player are passed over.
+  auto ai = [&](const char* name, Vec3 at, int32_t netID) -> CharacterSystem& {
+    GameObject& object = runtime_.CreateGameObject(name);
+    object.GetTransform().SetPosition(at);
+    auto& other = object.AddComponent<CharacterSystem>();
+    other.SynTransfrom = false;
+    other.NetID = netID;
+    return other;
+  };
+  CharacterSystem& dead = ai("Deer", Vec3(-2, -1, 2), -1);
+  dead.IsAlive = false;
+  dead.LastHitByID = 3;
+  ai("Other player", Vec3(0, -1, 3), 5);
+  CharacterSystem& zombie = ai("Zombie", Vec3(10, -1, 10), -1);
+  Start("aim enemy\nwait 0.1\n");
+  EXPECT_EQ(Frame(), "turn 18.0");
+  EXPECT_EQ(Frame(), "turn 18.0");
+  // The stand-in has no controls of its own: the test turns it as the mouse would have.
+  character_->GetTransform().SetRotation(LookRotation(Vec3(1, 0, 1)));
+  EXPECT_EQ(Frame(), "") << "on target: the aim ends";
+  zombie.IsAlive = false;
+  zombie.LastHitByID = 3;
+  Frame();
+  Frame();
+  EXPECT_EQ(runtime_.Service<BotRunner>().Summary().kills, (std::vector<ItemCount>{{"Deer", "Deer", 1}, {"Zombie", "Zombie", 1}}));
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ TEST(BotSummary, GoldenTexts) {
   full.crafted = {{"MK13", "Wooden Wall", 2}};
   full.put = {{"MK20", "Raw Meat", 1}, {"MK7", "Apple", 3}};
   full.cooked = {{"MK21", "Steak", 1}};
+  full.kills = {{"Zombie", "Zombie", 2}, {"Wolf", "Wolf", 1}};
   EXPECT_EQ(FormatBotSummary(full),
             "bot summary:\n"
             "  time played: 20.5 s\n"
@@ -38,7 +39,8 @@ TEST(BotSummary, GoldenTexts) {
             "  eaten: Apple x 1, Water Bottle x 2\n"
             "  crafted: Wooden Wall x 2\n"
             "  put: Raw Meat x 1, Apple x 3\n"
-            "  cooked: Steak x 1\n");
+            "  cooked: Steak x 1\n"
+            "  kills: Zombie x 2, Wolf x 1\n");
 
   BotSummary bare;
   bare.hadCharacter = true;
@@ -57,7 +59,8 @@ TEST(BotSummary, GoldenTexts) {
             "  eaten: none\n"
             "  crafted: none\n"
             "  put: none\n"
-            "  cooked: none\n");
+            "  cooked: none\n"
+            "  kills: none\n");
 
   EXPECT_EQ(FormatBotSummary(BotSummary{}), "bot summary:\n  no character\n");
 }

@@ -44,6 +44,13 @@ TEST_F(NavTest, BakeTakesStaticCollidersAndGroundButNotMoversOrTrunks) {
          r.CreateGameObject("Walker").AddComponent<CharacterController>();
        },
        0},
+      {"the hit boxes of a character",
+       [&](Runtime& r) {
+         GameObject& character = r.CreateGameObject("Player");
+         character.AddComponent<CharacterController>();
+         r.CreateGameObject("Head", &character).AddComponent<BoxCollider>();
+       },
+       0},
       {"a terrain with trees",
        [&](Runtime& r) {
          TerrainCollider& terrain = r.CreateGameObject("Ground").AddComponent<TerrainCollider>();

@@ -1,0 +1,33 @@
+// ai_character_controller.h: the direct brain of an AI character: every frame on the server it picks
+// or follows its target, turns towards the point it walks to, walks there through the character's own
+// movement (MoveToPosition), jumps when something stands right in front of it and attacks targets in
+// reach; without a target it wanders round its start point.
+#pragma once
+
+#include "game/ai/ai_controller.h"
+
+namespace morkel {
+
+class AICharacterController : public AIController {
+  MORKEL_COMPONENT(AICharacterController, AIController)
+  MORKEL_NETWORKED(AICharacterController)
+ public:
+  void VisitFields(FieldVisitor& v) override;
+  void Start() override;
+  void Update() override;
+
+  // The jump decision: a ray kObstacleReach long along the character's forward axis, from knee height
+  // (kObstacleRayHeight above its feet, so the ground it stands on is not an obstacle), that meets
+  // anything but the character itself presses jump, at most once per jumpTime; otherwise the jump
+  // is released.
+  void FrontObstacleChecker();
+
+  double jumpTemp = 0;  // time of the last jump decision
+  float jumpTime = 0;   // pause before the next jump is allowed
+  int32_t JumpRate = 20;  // bound of the random jump pause, in tenths of a second
+
+  static constexpr float kObstacleReach = 1;
+  static constexpr float kObstacleRayHeight = 0.4f;
+};
+
+}  // namespace morkel
