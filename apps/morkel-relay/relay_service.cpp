@@ -1,6 +1,8 @@
 // relay_service.cpp: match requests over the control port and the datagram paths of online matches.
 #include "apps/morkel-relay/relay_service.h"
 
+#include "apps/morkel-relay/enet_datagram.h"
+
 #include <arpa/inet.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -187,6 +189,9 @@ void RelayService::OnCreateMatch(const Incoming& incoming, const CreateMatch& cr
   if (create.size < 1 || create.size > settings_.maxMatchSize)
     return refuse("match size must be 1 to " + std::to_string(settings_.maxMatchSize));
   if (matches_.size() >= settings_.maxMatches) return refuse("the relay holds too many matches");
+  // Players choose a match by its name: two of one name could not be told apart.
+  for (const auto& [id, held] : matches_)
+    if (held.listing.name == create.name) return refuse("a match named \"" + create.name + "\" exists already");
 
   Match match;
   match.listing = {nextMatchId_++, create.name, 1, static_cast<int>(create.size), !create.password.empty(),
@@ -224,7 +229,11 @@ void RelayService::OnListMatches(const Incoming& incoming, const ListMatches& li
 }
 
 void RelayService::OnJoinMatch(const Incoming& incoming, const JoinMatch& join) {
-  auto refuse = [&](const std::string& reason) { Refuse(incoming, MessageType::JoinMatch, reason); };
+  auto refuse = [&](const std::string& reason) {
+    log_.Info("relay: refused a join of match " + std::to_string(join.networkId) + " from " +
+              peers_[incoming.peer].ip + ": " + reason);
+    Refuse(incoming, MessageType::JoinMatch, reason);
+  };
   Match* match = FindMatch(join.networkId);
   if (!match || match->hostGamePort == 0) return refuse("no such match");
   if (match->password && !VerifyPassword(*match->password, join.password)) return refuse("wrong password");
@@ -331,6 +340,12 @@ void RelayService::Forward(double now, int waitMilliseconds) {
                reinterpret_cast<sockaddr*>(&*path.client), sizeof *path.client);
       }
       path.lastActivity = now;
+      if (!path.leftAt && CarriesDisconnect({buffer_.data(), static_cast<size_t>(size)})) {
+        path.leftAt = now;
+        slot.match->CountPlayers();
+        log_.Info("relay: a client left match " + std::to_string(slot.match->listing.networkId) + " (port " +
+                  std::to_string(path.clientPort) + ")");
+      }
       counters_.forwardedDatagrams++;
       counters_.forwardedBytes += static_cast<uint64_t>(size);
     }
@@ -345,7 +360,8 @@ void RelayService::Expire(double now) {
       continue;
     }
     std::erase_if(match.paths, [&](const std::unique_ptr<Path>& path) {
-      if (now - path->lastActivity <= settings_.pathIdleTimeout) return false;
+      bool gone = path->leftAt && now - *path->leftAt > kLeaveGrace;
+      if (!gone && now - path->lastActivity <= settings_.pathIdleTimeout) return false;
       ClosePath(*path);
       return true;
     });

@@ -14,6 +14,7 @@
 
 #include <netinet/in.h>
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <memory>
@@ -72,7 +73,11 @@ class RelayService final : private RequestHandler {
     std::string joinerIp;
     std::optional<sockaddr_in> client;
     double lastActivity = 0;
+    // Set when either end sent an ENet disconnect: the path takes no slot from then on and closes
+    // once the last acknowledgements have had kLeaveGrace seconds to pass.
+    std::optional<double> leftAt;
   };
+  static constexpr double kLeaveGrace = 2.0;
   struct Match {
     MatchSnapshot listing;  // id, name, players, size, password and advertise flags
     std::optional<PasswordHash> password;
@@ -81,7 +86,10 @@ class RelayService final : private RequestHandler {
     uint16_t hostGamePort = 0;
     double lastHeartbeat = 0;
     std::vector<std::unique_ptr<Path>> paths;
-    void CountPlayers() { listing.currentSize = 1 + static_cast<int>(paths.size()); }
+    void CountPlayers() {
+      listing.currentSize = 1 + static_cast<int>(std::count_if(
+                                    paths.begin(), paths.end(), [](const auto& path) { return !path->leftAt; }));
+    }
   };
   struct Peer {
     std::string ip;

@@ -78,8 +78,11 @@ TEST(OnlineSession, AWrongPasswordFailsToJoin) {
                                     "--join-match", "Locked", "--seconds", "3"},
                       {"MORKEL_MATCH_PASSWORD=wrong"});
   EXPECT_TRUE(player.WaitForLine("Connecting success False wrong password", 60));
-  EXPECT_EQ(player.Wait(60), 0);
+  EXPECT_EQ(player.Wait(60), 4) << "a refused join ends the run with its own code";
+  EXPECT_TRUE(player.Printed("error: Connecting failed: wrong password"));
   EXPECT_FALSE(player.Printed("Connected!"));
+  EXPECT_TRUE(relay.WaitForLine("refused a join of match", 10)) << "the relay says why, too";
+  EXPECT_TRUE(relay.Printed("wrong password"));
 }
 
 TEST(LanSession, APlayerJoiningAHostByAddressGetsACharacterBesideTheHostsOwn) {
