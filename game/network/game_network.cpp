@@ -215,6 +215,12 @@ void GameNetwork::OnServerReady(NetworkConnection& connection) {
   Base::OnServerReady(connection);
 }
 
+void GameNetwork::OnServerDisconnect(NetworkConnection& connection) {
+  if (GameObject* player = connection.PlayerObject())
+    if (CharacterSystem* character = player->GetComponent<CharacterSystem>(); character && !character->UserName.empty())
+      LogInfo(character->UserName + " left");
+  Base::OnServerDisconnect(connection);
+}
 
 GameObject* GameNetwork::SpawnCopy(GameObject* gameobj, Vec3 position, Quat rotation,
                                    const std::function<void(GameObject&)>& prepare) {
@@ -265,6 +271,7 @@ void GameNetwork::RequestSpawnPlayer(Vec3 position, int32_t connectid, const std
   character->CmdOnSpawned(position == Vector3::zero ? character->GetTransform().Position() : position);
   LogInfo("Spawn player " + std::to_string(connectid) + " info " + std::to_string(characterindex) + " key " +
           characterkey);
+  if (!usename.empty()) LogInfo(usename + " joined");
 }
 
 }  // namespace morkel

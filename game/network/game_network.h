@@ -47,6 +47,8 @@ class GameNetwork : public NetworkManager {
 
   // ---- server ----
   void OnServerReady(NetworkConnection& connection) override;
+  // The host's log names the player who leaves.
+  void OnServerDisconnect(NetworkConnection& connection) override;
   void OnClientConnect(NetworkConnection& connection) override;
   // A server that turned this client away says why in the "Connecting failed" popup; a host that
   // cannot be reached or goes away ends the session the same way.

@@ -81,7 +81,7 @@ TEST(Operator, TheServerReadsItsConfigAnswersStatusAndALeaversSlotIsFreeAtOnce) 
 
   ChildProcess player(MORKEL_GAME, {"--headless", "--prefs", ":memory:", "--relay", relayAddress, "--join-match",
                                     "Pines", "--user", "Ann"});
-  ASSERT_TRUE(server.WaitForLine("Spawn player", 60));
+  ASSERT_TRUE(server.WaitForLine("Ann joined", 60)) << "the server names who joins";
   EXPECT_EQ(ListedPlayers(relayAddress), alone + 1);
   server.Signal(SIGUSR1);
   auto status = server.WaitForLine("status: players 1/", 10);
@@ -100,6 +100,7 @@ TEST(Operator, TheServerReadsItsConfigAnswersStatusAndALeaversSlotIsFreeAtOnce) 
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
   EXPECT_EQ(players, alone);
+  EXPECT_TRUE(server.WaitForLine("Ann left", 10));
   EXPECT_TRUE(relay.Printed("relay: a client left match"));
 }
 
