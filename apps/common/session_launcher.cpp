@@ -4,6 +4,7 @@
 #include "game/core/game_manager.h"
 #include "game/core/morkel.h"
 #include "game/network/game_network.h"
+#include "game/network/popup.h"
 #include "runtime/math/number_text.h"
 #include "runtime/relay/relay_matchmaker.h"
 
@@ -132,7 +133,10 @@ SessionLauncher::Status SessionLauncher::AfterFrame(Runtime& runtime) {
   }
   GameNetwork* network = Morkel::gameNetwork();
   if (!network) return Fail(runtime, exit_code::kNoSuchScene, "the session manager is gone");
-  if (network->Failure() != SessionFailure::None && (request_.headless || network->FailureAcknowledged())) {
+  // Headless, a failure ends the run at once; in a window once its popup is answered (at once when
+  // the scene has no popup to show it in).
+  bool answered = request_.headless || network->FailureAcknowledged() || !FindObjectOfType<Popup>();
+  if (network->Failure() != SessionFailure::None && answered) {
     exitCode_ = ExitCodeOf(network->Failure());  // the session manager has logged the reason
     return Status::Failed;
   }
