@@ -109,3 +109,23 @@ TEST(LanSession, APlayerJoiningAHostByAddressGetsACharacterBesideTheHostsOwn) {
 
 }  // namespace
 }  // namespace morkel::test
+
+namespace morkel::test {
+namespace {
+
+TEST(LanSession, APlayerWhoseHostGoesAwayEndsItsRunSayingSo) {
+  ChildProcess host(MORKEL_GAME, {"--headless", "--prefs", ":memory:", "--host", "Forest", "--port", "0"});
+  auto listening = host.WaitForLine("Server listening on port", 60);
+  ASSERT_TRUE(listening);
+  ChildProcess player(MORKEL_GAME, {"--headless", "--prefs", ":memory:", "--connect",
+                                    "127.0.0.1:" + PortIn(*listening), "--user", "Ann"});
+  ASSERT_TRUE(host.WaitForLine("Ann joined", 60));
+  host.Signal(SIGTERM);
+  EXPECT_EQ(host.Wait(30), 0);
+  EXPECT_EQ(player.Wait(60), 5) << "no run goes on without its host";
+  EXPECT_TRUE(player.Printed("error: lost the connection to the host at 127.0.0.1:"));
+  EXPECT_FALSE(player.Printed("called on server"));
+}
+
+}  // namespace
+}  // namespace morkel::test
