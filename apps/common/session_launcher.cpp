@@ -4,10 +4,13 @@
 #include "game/core/game_manager.h"
 #include "game/core/morkel.h"
 #include "game/network/game_network.h"
+#include "game/network/popup.h"
 #include "runtime/math/number_text.h"
 #include "runtime/relay/relay_matchmaker.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
@@ -21,6 +24,60 @@ double WallSeconds() {
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 }  // namespace
+
+bool TakesRemotePeers(SessionRequest::Kind kind) {
+  using Kind = SessionRequest::Kind;
+  switch (kind) {
+    case Kind::Host:
+    case Kind::HostOnline:
+    case Kind::Connect:
+    case Kind::JoinMatch:
+      return true;
+    case Kind::None:
+    case Kind::Single:
+    case Kind::FindMatches:
+      return false;
+  }
+  return false;
+}
+
+namespace {
+std::string JsonString(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+}  // namespace
+
+std::string FormatMatchList(const std::vector<MatchSnapshot>& matches, bool json) {
+  std::string out;
+  if (json) {
+    out = "[";
+    for (size_t i = 0; i < matches.size(); ++i) {
+      const MatchSnapshot& match = matches[i];
+      out += (i ? ", " : "") + std::string("{\"name\": ") + JsonString(match.name) +
+             ", \"players\": " + std::to_string(match.currentSize) + ", \"size\": " +
+             std::to_string(match.maxSize) + ", \"private\": " + (match.isPrivate ? "true" : "false") + "}";
+    }
+    return out + "]\n";
+  }
+  for (const MatchSnapshot& match : matches)
+    out += match.name + "\t" + std::to_string(match.currentSize) + "/" + std::to_string(match.maxSize) + "\t" +
+           (match.isPrivate ? "private" : "open") + "\n";
+  return out;
+}
 
 bool ParseAddress(const std::string& text, std::string& host, uint16_t& port) {
   size_t colon = text.rfind(':');
@@ -48,6 +105,19 @@ std::optional<std::string> ReadMatchPassword(const std::string& passwordFile, st
   return std::string(fromEnvironment ? fromEnvironment : "");
 }
 
+int SessionLauncher::ExitCodeOf(SessionFailure failure) {
+  switch (failure) {
+    case SessionFailure::None: return exit_code::kOk;
+    case SessionFailure::CannotListen: return exit_code::kCannotListen;
+    case SessionFailure::RelayRefused:
+    case SessionFailure::RelaySilent: return exit_code::kRelay;
+    case SessionFailure::JoinRefused: return exit_code::kJoinRefused;
+    case SessionFailure::HostUnreachable:
+    case SessionFailure::HostLost: return exit_code::kHostUnreachable;
+  }
+  return exit_code::kOk;
+}
+
 SessionLauncher::Status SessionLauncher::Fail(Runtime& runtime, int code, const std::string& why) {
   runtime.GetLog().Error(why);
   exitCode_ = code;
@@ -61,16 +131,33 @@ SessionLauncher::Status SessionLauncher::AfterFrame(Runtime& runtime) {
     begun_ = true;
     return Begin(runtime);
   }
+  GameNetwork* network = Morkel::gameNetwork();
+  if (!network) return Fail(runtime, exit_code::kNoSuchScene, "the session manager is gone");
+  // Headless, a failure ends the run at once; in a window once its popup is answered (at once when
+  // the scene has no popup to show it in).
+  bool answered = request_.headless || network->FailureAcknowledged() || !FindObjectOfType<Popup>();
+  if (network->Failure() != SessionFailure::None && answered) {
+    exitCode_ = ExitCodeOf(network->Failure());  // the session manager has logged the reason
+    return Status::Failed;
+  }
   if (!waitingForList_) return Status::Running;
 
-  GameNetwork* network = Morkel::gameNetwork();
-  if (!network) return Fail(runtime, 3, "the session manager is gone");
   if (network->MatchListAnswers() == listAnswersSeen_) {
-    if (WallSeconds() - waitStarted_ > kListTimeout) return Fail(runtime, 3, "no answer from the matchmaking relay");
+    if (WallSeconds() - waitStarted_ > kListTimeout)
+      return Fail(runtime, exit_code::kRelay, "no answer from the matchmaking relay");
     return Status::Running;
   }
   waitingForList_ = false;
-  if (request_.kind == SessionRequest::Kind::FindMatches) return Status::Done;
+  if (!network->MatchListResponse)
+    return Fail(runtime, exit_code::kRelay,
+                "no answer from the matchmaking relay at " + request_.relayAddress + ":" +
+                    std::to_string(request_.relayPort));
+  if (request_.kind == SessionRequest::Kind::FindMatches) {
+    std::string list = FormatMatchList(*network->MatchListResponse, request_.listAsJson);
+    std::fwrite(list.data(), 1, list.size(), stdout);
+    std::fflush(stdout);
+    return Status::Done;
+  }
 
   if (network->MatchListResponse)
     for (const MatchSnapshot& match : *network->MatchListResponse) {
@@ -80,13 +167,21 @@ SessionLauncher::Status SessionLauncher::AfterFrame(Runtime& runtime) {
       else if (GameManager* game = Morkel::gameManager()) game->StartGame("", MorkelGameType::Connect);
       return Status::Running;
     }
-  return Fail(runtime, 3, "no match named \"" + request_.matchName + "\"");
+  return Fail(runtime, exit_code::kRelay, "no match named \"" + request_.matchName + "\" on the relay");
 }
 
 SessionLauncher::Status SessionLauncher::Begin(Runtime& runtime) {
   GameManager* game = Morkel::gameManager();
   GameNetwork* network = Morkel::gameNetwork();
-  if (!game || !network) return Fail(runtime, 2, "the first scene holds no game manager or session manager");
+  if (!game || !network)
+    return Fail(runtime, exit_code::kNoSuchScene, "the first scene holds no game manager or session manager");
+  using Kind = SessionRequest::Kind;
+  bool hosting = request_.kind == Kind::Host || request_.kind == Kind::HostOnline || request_.kind == Kind::Single;
+  if (hosting) {
+    std::vector<std::string> levels = runtime.SceneNames();
+    if (std::find(levels.begin(), levels.end(), request_.level) == levels.end())
+      return Fail(runtime, exit_code::kNoSuchScene, "no level named \"" + request_.level + "\"");
+  }
 
   NetworkManager::SetDefaultMatchmakerFactory(RelayMatchmakerFactory(request_.relayAddress, request_.relayPort));
   if (!request_.userName.empty()) game->UserName = request_.userName;
@@ -99,7 +194,6 @@ SessionLauncher::Status SessionLauncher::Begin(Runtime& runtime) {
     network->MatchName = request_.matchName;
   network->Dedicated = request_.dedicated;
 
-  using Kind = SessionRequest::Kind;
   switch (request_.kind) {
     case Kind::Host:
       game->StartGame(request_.level, MorkelGameType::HostLan);

@@ -4,12 +4,28 @@
 #pragma once
 
 #include "runtime/core/runtime.h"
+#include "game/network/game_network.h"
+#include "runtime/net/matchmaking.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace morkel {
+
+// The programs' exit codes; the README's table lists the same.
+namespace exit_code {
+constexpr int kOk = 0;
+constexpr int kNoSuchScene = 2;      // the scene or level asked for does not exist
+constexpr int kRelay = 3;            // the relay does not answer, refuses the match, or has no such match
+constexpr int kJoinRefused = 4;      // the host or the relay turned the join away (full, password, user)
+constexpr int kHostUnreachable = 5;  // the host cannot be reached, or went away
+constexpr int kCannotListen = 6;     // the host's port is taken
+constexpr int kUsage = 64;           // a bad option, or a --bot script that cannot be read
+constexpr int kNoInput = 66;         // a missing --content folder or password file
+constexpr int kCannotCreate = 73;    // --log or --screenshot into a folder that does not exist
+}  // namespace exit_code
 
 struct SessionRequest {
   enum class Kind { None, Host, HostOnline, Single, Connect, FindMatches, JoinMatch };
@@ -25,7 +41,18 @@ struct SessionRequest {
   std::string userName{};       // the player's name (the game only)
   std::string password{};       // a private match's password; never logged
   bool dedicated = false;      // host without a player of its own
+  bool headless = true;        // a failure ends the program at once (else once its popup is answered)
+  bool listAsJson = false;     // FindMatches: print the list as one JSON array
 };
+
+// Whether a session of `kind` plays with other machines and so must follow the wall clock: a host
+// that takes remote players and a client of a host. Alone (or with nothing started), frames may run
+// as fast as the machine can.
+bool TakesRemotePeers(SessionRequest::Kind kind);
+
+// The match list as the program prints it on standard output: one match a line (name, players/size,
+// "private" or "open", separated by tabs), or one JSON array of objects.
+std::string FormatMatchList(const std::vector<MatchSnapshot>& matches, bool json);
 
 // Parses "host:port" into its parts; false when it is not that form or the port is not 1-65535.
 bool ParseAddress(const std::string& text, std::string& host, uint16_t& port);
@@ -48,6 +75,7 @@ class SessionLauncher {
  private:
   Status Begin(Runtime& runtime);
   Status Fail(Runtime& runtime, int code, const std::string& why);
+  static int ExitCodeOf(SessionFailure failure);
 
   SessionRequest request_;
   bool begun_ = false;

@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
   std::signal(SIGINT, RequestStop);
   std::signal(SIGTERM, RequestStop);
   morkel::Log log;
+  log.SetTimestamps(true);
   morkel::relay::RelayService service(settings, log);
   if (!service.Start()) return 1;
   std::printf("morkel-relay listening on port %u\n", service.Port());

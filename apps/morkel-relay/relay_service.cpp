@@ -1,6 +1,8 @@
 // relay_service.cpp: match requests over the control port and the datagram paths of online matches.
 #include "apps/morkel-relay/relay_service.h"
 
+#include "apps/morkel-relay/enet_datagram.h"
+
 #include <arpa/inet.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -197,6 +199,8 @@ void RelayService::OnCreateMatch(const Incoming& incoming, const CreateMatch& cr
   if (create.size < 1 || create.size > settings_.maxMatchSize)
     return refuse("match size must be 1 to " + std::to_string(settings_.maxMatchSize));
   if (matches_.size() >= settings_.maxMatches) return refuse("the relay holds too many matches");
+  // Players choose a match by its name: two of one name could not be told apart.
+  if (NameTaken(create.name)) return refuse("a match named \"" + create.name + "\" exists already");
   if (create.password.empty()) return AddMatch(incoming, create, std::nullopt);
 
   // A password is hashed on the derivation thread; the match is made when the hash is back.
@@ -212,9 +216,17 @@ void RelayService::OnCreateMatch(const Incoming& incoming, const CreateMatch& cr
         auto refuse = [&](const std::string& reason) { Refuse(incoming, MessageType::CreateMatch, reason); };
         if (!*hash) return refuse("the relay cannot keep a password now");
         if (matches_.size() >= settings_.maxMatches) return refuse("the relay holds too many matches");
+        // Another match may have taken the name while the password was hashed.
+        if (NameTaken(create.name)) return refuse("a match named \"" + create.name + "\" exists already");
         AddMatch(incoming, create, *hash);
       });
   if (!queued) refuse("the relay is busy");
+}
+
+bool RelayService::NameTaken(const std::string& name) const {
+  for (const auto& [id, held] : matches_)
+    if (held.listing.name == name) return true;
+  return false;
 }
 
 void RelayService::AddMatch(const Incoming& incoming, const CreateMatch& create, std::optional<PasswordHash> password) {
@@ -250,8 +262,15 @@ void RelayService::OnListMatches(const Incoming& incoming, const ListMatches& li
   Send(incoming.peer, incoming.requestId, answer);
 }
 
+void RelayService::RefuseJoin(const Incoming& incoming, uint32_t networkId, const std::string& reason) {
+  auto peer = peers_.find(incoming.peer);
+  log_.Info("relay: refused a join of match " + std::to_string(networkId) + " from " +
+            (peer == peers_.end() ? std::string("a gone peer") : peer->second.ip) + ": " + reason);
+  Refuse(incoming, MessageType::JoinMatch, reason);
+}
+
 void RelayService::OnJoinMatch(const Incoming& incoming, const JoinMatch& join) {
-  auto refuse = [&](const std::string& reason) { Refuse(incoming, MessageType::JoinMatch, reason); };
+  auto refuse = [&](const std::string& reason) { RefuseJoin(incoming, join.networkId, reason); };
   // What costs nothing first: the match, its room, whether it has a password at all.
   Match* match = FindMatch(join.networkId);
   if (!match || match->hostGamePort == 0) return refuse("no such match");
@@ -266,7 +285,7 @@ void RelayService::OnJoinMatch(const Incoming& incoming, const JoinMatch& join) 
       [verdict, stored = *match->password, password = join.password] { *verdict = VerifyPassword(stored, password); },
       [this, verdict, incoming, join, ip] {
         if (!peers_.count(incoming.peer)) return;
-        auto refuse = [&](const std::string& reason) { Refuse(incoming, MessageType::JoinMatch, reason); };
+        auto refuse = [&](const std::string& reason) { RefuseJoin(incoming, join.networkId, reason); };
         if (!*verdict) {
           sources_[ip].lastFailure = now_;
           return refuse("wrong password");
@@ -404,6 +423,12 @@ void RelayService::Forward(double now, int waitMilliseconds) {
                reinterpret_cast<sockaddr*>(&*path.client), sizeof *path.client);
       }
       path.lastActivity = now;
+      if (!path.leftAt && CarriesDisconnect({buffer_.data(), static_cast<size_t>(size)})) {
+        path.leftAt = now;
+        slot.match->CountPlayers();
+        log_.Info("relay: a client left match " + std::to_string(slot.match->listing.networkId) + " (port " +
+                  std::to_string(path.clientPort) + ")");
+      }
       counters_.forwardedDatagrams++;
       counters_.forwardedBytes += static_cast<uint64_t>(size);
     }
@@ -419,7 +444,8 @@ void RelayService::Expire(double now) {
     }
     std::erase_if(match.paths, [&](const std::unique_ptr<Path>& path) {
       bool silent = !path->client && now - path->opened > settings_.firstPacketTimeout;
-      if (!silent && now - path->lastActivity <= settings_.pathIdleTimeout) return false;
+      bool gone = path->leftAt && now - *path->leftAt > kLeaveGrace;
+      if (!silent && !gone && now - path->lastActivity <= settings_.pathIdleTimeout) return false;
       ClosePath(*path);
       return true;
     });

@@ -15,6 +15,7 @@
 
 #include <netinet/in.h>
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <memory>
@@ -84,7 +85,11 @@ class RelayService final : private RequestHandler {
     std::optional<sockaddr_in> client;
     double opened = 0;
     double lastActivity = 0;
+    // Set when either end sent an ENet disconnect: the path takes no slot from then on and closes
+    // once the last acknowledgements have had kLeaveGrace seconds to pass.
+    std::optional<double> leftAt;
   };
+  static constexpr double kLeaveGrace = 2.0;
   struct Match {
     MatchSnapshot listing;  // id, name, players, size, password and advertise flags
     std::optional<PasswordHash> password;
@@ -93,7 +98,10 @@ class RelayService final : private RequestHandler {
     uint16_t hostGamePort = 0;
     double lastHeartbeat = 0;
     std::vector<std::unique_ptr<Path>> paths;
-    void CountPlayers() { listing.currentSize = 1 + static_cast<int>(paths.size()); }
+    void CountPlayers() {
+      listing.currentSize = 1 + static_cast<int>(std::count_if(
+                                    paths.begin(), paths.end(), [](const auto& path) { return !path->leftAt; }));
+    }
   };
   struct Peer {
     std::string ip;
@@ -122,9 +130,13 @@ class RelayService final : private RequestHandler {
   void OnCreateMatch(const Incoming& incoming, const CreateMatch& request) override;
   void OnListMatches(const Incoming& incoming, const ListMatches& request) override;
   void OnJoinMatch(const Incoming& incoming, const JoinMatch& request) override;
+  // Refuses a join with `reason`, in the log too (the operator sees who was turned away, and why).
+  void RefuseJoin(const Incoming& incoming, uint32_t networkId, const std::string& reason);
   void OnRegisterHost(const Incoming& incoming, const RegisterHost& request) override;
   void OnHeartbeat(const Incoming& incoming, const Heartbeat& request) override;
   void OnDropMatch(const Incoming& incoming, const DropMatch& request) override;
+  // Whether a match of that name is held (names tell matches apart).
+  bool NameTaken(const std::string& name) const;
   void AddMatch(const Incoming& incoming, const CreateMatch& create, std::optional<PasswordHash> password);
   void AddPath(const Incoming& incoming, const JoinMatch& join);
   // Takes one password attempt of the peer's address: false (refused and counted) past its bound.

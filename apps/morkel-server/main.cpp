@@ -3,8 +3,12 @@
 #include "apps/common/main_loop.h"
 #include "apps/common/session_launcher.h"
 #include "game/save/store_paths.h"
+#include "apps/morkel-server/server_status.h"
 
 #include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <filesystem>
 
 int main(int argc, char** argv) {
   std::string level = "Forest";
@@ -38,8 +42,26 @@ int main(int argc, char** argv) {
   app.add_option("--log", logPath, "Also write the log to this file");
   app.add_option("--content", contentDir, "Content folder (default: the installed content)");
   app.add_option("--frame-time", frameTime, "Seconds per frame")->default_val(frameTime)->check(CLI::Range(0.001, 0.5));
-  app.add_option("--seconds", loop.seconds, "Stop after this many seconds");
-  CLI11_PARSE(app, argc, argv);
+  app.add_option("--seconds", loop.seconds, "Stop after this many seconds")->check(CLI::NonNegativeNumber);
+  app.set_config("--config", "", "Read the options from FILE: `key = value` lines, the option names without --");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    if (error.get_exit_code() == 0) return app.exit(error);  // --help, --version
+    std::fprintf(stderr, "error: %s (see --help)\n", error.what());
+    bool unreadable = dynamic_cast<const CLI::FileError*>(&error) != nullptr;
+    return unreadable ? morkel::exit_code::kNoInput : morkel::exit_code::kUsage;
+  }
+  std::error_code fileError;
+  if (!contentDir.empty() && !std::filesystem::is_directory(contentDir, fileError)) {
+    std::fprintf(stderr, "error: --content: no folder '%s'\n", contentDir.c_str());
+    return morkel::exit_code::kNoInput;
+  }
+  if (std::filesystem::path folder = std::filesystem::path(logPath).parent_path();
+      !logPath.empty() && !folder.empty() && !std::filesystem::is_directory(folder, fileError)) {
+    std::fprintf(stderr, "error: --log: no folder '%s' to write '%s' in\n", folder.c_str(), logPath.c_str());
+    return morkel::exit_code::kCannotCreate;
+  }
 
   morkel::SessionRequest request;
   request.kind = online ? morkel::SessionRequest::Kind::HostOnline : morkel::SessionRequest::Kind::Host;
@@ -49,22 +71,24 @@ int main(int argc, char** argv) {
   request.maxConnections = maxConnections;
   request.matchName = matchName;
   if (!relay.empty() && !morkel::ParseAddress(relay, request.relayAddress, request.relayPort)) {
-    std::fprintf(stderr, "--relay: expected ADDR:PORT\n");
-    return 64;
+    std::fprintf(stderr, "error: --relay: expected ADDR:PORT\n");
+    return morkel::exit_code::kUsage;
   }
   std::string passwordError;
   auto password = morkel::ReadMatchPassword(passwordFile, passwordError);
   if (!password) {
-    std::fprintf(stderr, "%s\n", passwordError.c_str());
-    return 66;
+    std::fprintf(stderr, "error: %s\n", passwordError.c_str());
+    return morkel::exit_code::kNoInput;
   }
   request.password = *password;
 
   morkel::InstallStopSignals();
   morkel::Runtime runtime({.name = "", .contentDir = contentDir, .prefsPath = prefsPath, .logPath = logPath});
   morkel::RuntimeScope scope(runtime);
+  runtime.GetLog().SetTimestamps(true);
   runtime.GetLog().Info(std::string("morkel-server ") + MORKEL_VERSION + " hosting " + level);
-  if (!runtime.LoadSceneNow("bootstrap")) return 2;
+  if (!runtime.LoadSceneNow("bootstrap")) return morkel::exit_code::kNoSuchScene;
+  morkel::InstallStatusRequests(runtime, online && !matchName.empty() ? level + " \"" + matchName + "\"" : level);
 
   loop.frameTime = frameTime;
   loop.paced = true;

@@ -6,6 +6,7 @@
 #include "game/bot/bot_runner.h"
 #include "game/world/link_opener.h"
 #include "game/save/player_save_data.h"
+#include "runtime/input/input.h"
 #include "runtime/prefs/prefs.h"
 #include "runtime/present/presentation.h"
 #include "runtime/render/render_system.h"
@@ -14,6 +15,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 
 namespace {
@@ -34,12 +36,42 @@ struct Options {
   std::string bot;
   std::string host, hostOnline, single, connect, joinMatch;
   bool findMatches = false;
+  bool json = false;
   std::string relay;
   int port = -1;
   int maxConnections = -1;
   std::string userName;
   std::string passwordFile;
+  float sensitivity = 0;  // 0: the stored one
 };
+
+// Where a program reads and writes must be there before it starts: a missing folder ends it with
+// one error line and its exit code (0: all is there).
+int CheckPaths(const Options& options) {
+  namespace fs = std::filesystem;
+  auto folderOf = [](const std::string& file) {
+    fs::path parent = fs::path(file).parent_path();
+    return parent.empty() ? fs::path(".") : parent;
+  };
+  std::error_code error;
+  if (!options.contentDir.empty() && !fs::is_directory(options.contentDir, error)) {
+    std::fprintf(stderr, "error: --content: no folder '%s'\n", options.contentDir.c_str());
+    return morkel::exit_code::kNoInput;
+  }
+  if (!options.bot.empty() && fs::is_directory(options.bot, error)) {
+    std::fprintf(stderr, "error: --bot: '%s' is a folder; give the script file in it\n", options.bot.c_str());
+    return morkel::exit_code::kUsage;
+  }
+  for (const auto& [option, file] : {std::pair{"--log", options.logPath}, {"--screenshot", options.screenshot}}) {
+    if (file.empty()) continue;
+    if (!fs::is_directory(folderOf(file), error)) {
+      std::fprintf(stderr, "error: %s: no folder '%s' to write '%s' in\n", option, folderOf(file).c_str(),
+                   file.c_str());
+      return morkel::exit_code::kCannotCreate;
+    }
+  }
+  return 0;
+}
 
 bool HasDisplay() {
   const char* x = std::getenv("DISPLAY");
@@ -74,9 +106,12 @@ int main(int argc, char** argv) {
   Options options;
   CLI::App app{"Morkel: a first-person multiplayer survival game."};
   app.set_version_flag("--version", std::string("morkel ") + MORKEL_VERSION);
-  app.add_flag("--headless", options.headless, "Run without a window (simulated time, as fast as it can)");
-  app.add_option("--frames", options.loop.frames, "Stop after this many frames");
-  app.add_option("--seconds", options.loop.seconds, "Stop after this many seconds of game time");
+  app.add_flag("--headless", options.headless,
+               "Run without a window: simulated time, as fast as it can when playing alone (--single, --bot); "
+               "a host of remote players and a client of a host follow the wall clock");
+  app.add_option("--frames", options.loop.frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
+  app.add_option("--seconds", options.loop.seconds, "Stop after this many seconds of game time")
+      ->check(CLI::NonNegativeNumber);
   app.add_option("--frame-time", options.loop.frameTime, "Seconds per frame (headless default 1/60)")
       ->check(CLI::Range(0.0001, 1.0));
   app.add_flag("--realtime", options.realtime, "Pace headless frames to the wall clock");
@@ -86,6 +121,9 @@ int main(int argc, char** argv) {
   app.add_option("--content", options.contentDir, "Content folder (default: the installed content)");
   app.add_option("--seed", options.seed, "Seed of the engine's random generator (0: from the clock)");
   app.add_option("--screenshot", options.screenshot, "Write the last frame (of --frames, or of the run) as a PNG");
+  app.add_option("--sensitivity", options.sensitivity,
+                 "Mouse look speed, a factor on 0.15 degrees a mouse count (kept as the player's setting)")
+      ->check(CLI::Range(morkel::Input::kMinMouseSensitivity, morkel::Input::kMaxMouseSensitivity));
   app.add_option("--bot", options.bot, "Play the local player from this script (alone in the Forest by default)");
 
   auto* sessions = app.add_option_group("Sessions", "Start a session at once (each starts headless too)");
@@ -94,6 +132,7 @@ int main(int argc, char** argv) {
   auto* single = sessions->add_option("--single", options.single, "Play LEVEL alone");
   auto* connect = sessions->add_option("--connect", options.connect, "Join the host at ADDR:PORT");
   auto* find = sessions->add_flag("--find-matches", options.findMatches, "List the relay's matches and exit");
+  app.add_flag("--json", options.json, "--find-matches prints the list as one JSON array");
   auto* join = sessions->add_option("--join-match", options.joinMatch, "Join the relay's match named NAME");
   sessions->require_option(0, 1);
   (void)host, (void)hostOnline, (void)single, (void)connect, (void)find, (void)join;
@@ -107,7 +146,13 @@ int main(int argc, char** argv) {
   });
   app.add_option("--password-file", options.passwordFile,
                  "File whose first line is the match password (else $MORKEL_MATCH_PASSWORD)");
-  CLI11_PARSE(app, argc, argv);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    if (error.get_exit_code() == 0) return app.exit(error);  // --help, --version
+    std::fprintf(stderr, "error: %s (see --help)\n", error.what());
+    return morkel::exit_code::kUsage;
+  }
 
   morkel::SessionRequest request;
   using Kind = morkel::SessionRequest::Kind;
@@ -119,13 +164,13 @@ int main(int argc, char** argv) {
   if (!options.connect.empty()) {
     request.kind = Kind::Connect;
     if (!morkel::ParseAddress(options.connect, request.address, request.port)) {
-      std::fprintf(stderr, "--connect: expected ADDR:PORT\n");
-      return 64;
+      std::fprintf(stderr, "error: --connect: expected ADDR:PORT\n");
+      return morkel::exit_code::kUsage;
     }
   }
   if (!options.relay.empty() && !morkel::ParseAddress(options.relay, request.relayAddress, request.relayPort)) {
-    std::fprintf(stderr, "--relay: expected ADDR:PORT\n");
-    return 64;
+    std::fprintf(stderr, "error: --relay: expected ADDR:PORT\n");
+    return morkel::exit_code::kUsage;
   }
   if (options.port >= 0) request.listenPort = options.port;
   if (options.maxConnections > 0) request.maxConnections = options.maxConnections;
@@ -133,22 +178,26 @@ int main(int argc, char** argv) {
   std::string passwordError;
   auto password = morkel::ReadMatchPassword(options.passwordFile, passwordError);
   if (!password) {
-    std::fprintf(stderr, "%s\n", passwordError.c_str());
-    return 66;
+    std::fprintf(stderr, "error: %s\n", passwordError.c_str());
+    return morkel::exit_code::kNoInput;
   }
   request.password = *password;
+
+  bool headless = options.headless || !HasDisplay();
+  if (int missing = CheckPaths(options)) return missing;
+  request.headless = headless;
+  request.listAsJson = options.json;
 
   std::optional<morkel::BotScript> botScript;
   if (!options.bot.empty()) {
     std::string botError;
     botScript = morkel::ParseBotScriptFile(options.bot, &botError);
     if (!botScript) {
-      std::fprintf(stderr, "--bot: %s\n", botError.c_str());
-      return 64;
+      std::fprintf(stderr, "error: --bot: %s\n", botError.c_str());
+      return morkel::exit_code::kUsage;
     }
   }
 
-  bool headless = options.headless || !HasDisplay();
   // In a window or with a bot, with nothing else asked for, the game starts a game alone in the
   // default level.
   if ((!headless || botScript) && request.kind == Kind::None && options.scene.empty()) {
@@ -164,7 +213,15 @@ int main(int argc, char** argv) {
                            .logPath = options.logPath,
                            .randomSeed = options.seed});
   morkel::RuntimeScope scope(runtime);
+  // A host's log is read later, next to other machines' logs: its lines carry the time.
+  if (request.kind == Kind::Host || request.kind == Kind::HostOnline) runtime.GetLog().SetTimestamps(true);
   runtime.GetLog().Info(std::string("Morkel ") + MORKEL_VERSION + (headless ? " (headless)" : ""));
+
+  // The player's mouse look speed: given here it is kept for the next runs.
+  morkel::PreferenceStore& prefs = runtime.Prefs();
+  if (options.sensitivity > 0) prefs.SetFloat(morkel::Input::kMouseSensitivityKey, options.sensitivity);
+  if (morkel::Input* input = runtime.FindService<morkel::Input>())
+    input->SetMouseSensitivity(prefs.GetFloat(morkel::Input::kMouseSensitivityKey, 1.0f));
 
   morkel::PresentationOptions screen;
   screen.headless = headless;
@@ -181,11 +238,13 @@ int main(int argc, char** argv) {
 
   std::string scene = options.scene.empty() ? kFirstScene : options.scene;
   if (!runtime.LoadSceneNow(scene)) {
-    if (!options.scene.empty()) return 2;
+    if (!options.scene.empty()) return morkel::exit_code::kNoSuchScene;
     runtime.GetLog().Warning("no first scene; running an empty world");
   }
 
-  options.loop.paced = options.realtime || !headless;
+  // Other people play to the wall clock: a host of remote players and a client follow it even
+  // headless; alone, a headless run goes as fast as it can.
+  options.loop.paced = options.realtime || !headless || morkel::TakesRemotePeers(request.kind);
   options.loop.measured = !headless;
   // Without a limit of its own the run ends a second after the bot's script.
   if (botScript)

@@ -370,9 +370,11 @@ std::vector<KeyCode> BotRunner::Play(Input& input, double time, double frameTime
       const double sign = command.degrees < 0 ? -1 : 1;
       const Vec2 sensitivity = LookSensitivity(character);
       if (command.kind == Kind::Turn)
-        input.AddMouseDelta(Vec2(sign * degrees / sensitivity.x / AxisUnitsPerPixel("Mouse X"), 0));
+        input.AddMouseDelta(
+            Vec2(sign * degrees / sensitivity.x / (AxisUnitsPerPixel("Mouse X") * input.MouseSensitivity()), 0));
       else
-        input.AddMouseDelta(Vec2(0, sign * degrees / sensitivity.y / AxisUnitsPerPixel("Mouse Y")));
+        input.AddMouseDelta(
+            Vec2(0, sign * degrees / sensitivity.y / (AxisUnitsPerPixel("Mouse Y") * input.MouseSensitivity())));
       return {};
     }
     case Kind::AimEnemy:

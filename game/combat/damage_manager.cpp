@@ -125,6 +125,14 @@ void DamageManager::CmdOnDead(int32_t killer, int32_t me, std::string killtype) 
     LogWarning("CmdOnDead refused on '" + Name() + "': only the server declares deaths");
     return;
   }
+  // The host's log names the players who die and who killed them.
+  if (!UserName.empty()) {
+    std::string by;
+    if (killer != me)
+      for (DamageManager* other : FindObjectsOfType<DamageManager>())
+        if (other != this && other->NetID == killer) by = other->UserName.empty() ? other->Name() : other->UserName;
+    LogInfo(by.empty() ? UserName + " died" : UserName + " was killed by " + by);
+  }
   CallRpc(&DamageManager::RpcODead, killer, me, killtype);
 }
 

@@ -45,8 +45,9 @@ void GameNetwork::HostGame(const std::string& levelname, bool online) {
                               [this](bool success, const std::string& info, const MatchInfo& match) {
                                 OnMatchCreate(success, info, match);
                               });
-  } else {
-    StartHosting();
+  } else if (!StartHosting()) {
+    Fail(SessionFailure::CannotListen, "cannot listen on port " + std::to_string(NetworkPort) +
+                                           " (is another host running there?)");
   }
   LogInfo("Host game Max" + std::to_string(MaxConnections));
 }
@@ -56,10 +57,12 @@ void GameNetwork::HostGameSolo(const std::string& levelname) {
   MatchSelected.reset();
   // Alone means alone: one connection (the host's own client) on this machine's loopback only.
   ServerBindAddress = "127.0.0.1";
-  StartHost(ConnectionConfig{}, 1);
+  if (!StartHost(ConnectionConfig{}, 1))
+    Fail(SessionFailure::CannotListen, "cannot listen on port " + std::to_string(NetworkPort) + " of 127.0.0.1");
 }
 
 void GameNetwork::JoinGame() {
+  clientConnected_ = false;
   if (!MatchSelected) {
     StartClient();
     LogInfo("Connecting to IP : " + NetworkAddress);
@@ -126,15 +129,18 @@ void GameNetwork::GameSelected(const MatchSnapshot& match) {
   if (match.isPrivate) LogInfo("Is private ");
 }
 
-void GameNetwork::OnMatchCreate(bool success, const std::string&, const MatchInfo& matchInfo) {
+void GameNetwork::OnMatchCreate(bool success, const std::string& extendedInfo, const MatchInfo& matchInfo) {
   if (!success) {
     LogError("Create match failed! Please check Multiplayer setting on Window > Service");
+    Fail(SessionFailure::RelayRefused, "the relay refused the match: " + extendedInfo);
     return;
   }
   LogInfo("Create match succeeded " + std::to_string(matchInfo.networkId) + " port:" + std::to_string(matchInfo.port) +
           " domain:" + std::to_string(matchInfo.domain));
   ListenRelay(matchInfo, RelayListenPort);
-  StartHosting(matchInfo);
+  if (!StartHosting(matchInfo))
+    Fail(SessionFailure::CannotListen, "cannot listen on port " + std::to_string(NetworkPort) +
+                                           " (is another host running there?)");
 }
 
 void GameNetwork::OnMatchList(bool success, const std::string&, const std::vector<MatchSnapshot>& matchList) {
@@ -162,16 +168,41 @@ void GameNetwork::OnMatchJoined(bool success, const std::string& extendedInfo, c
     LogInfo("Connected!");
     return;
   }
-  if (Popup* popup = FindObjectOfType<Popup>()) popup->Asking("Connecting failed", nullptr, [this] { Disconnect(); });
+  bool silent = extendedInfo.find("Couldn't reach") != std::string::npos;
+  Fail(silent ? SessionFailure::RelaySilent : SessionFailure::JoinRefused, "Connecting failed: " + extendedInfo);
+}
+
+void GameNetwork::OnClientConnect(NetworkConnection& connection) {
+  clientConnected_ = true;
+  Base::OnClientConnect(connection);
 }
 
 void GameNetwork::OnClientDisconnect(NetworkConnection& connection) {
   std::string reason = GetNetwork().RefusalReason();
+  bool hostHere = GetNetwork().ServerActive();
+  bool wasConnected = clientConnected_;
+  clientConnected_ = false;
   Base::OnClientDisconnect(connection);
-  if (reason.empty()) return;
-  LogWarning("Connecting failed: " + reason);
+  if (!reason.empty()) {
+    Fail(SessionFailure::JoinRefused, "Connecting failed: " + reason);
+    return;
+  }
+  if (hostHere) return;
+  std::string where = MatchSelected ? "the match \"" + MatchSelected->name + "\""
+                                    : "the host at " + NetworkAddress + ":" + std::to_string(NetworkPort);
+  if (wasConnected) Fail(SessionFailure::HostLost, "lost the connection to " + where);
+  else Fail(SessionFailure::HostUnreachable, "cannot reach " + where);
+}
+
+void GameNetwork::Fail(SessionFailure failure, const std::string& reason) {
+  LogError(reason);
+  failure_ = failure;
+  failureReason_ = reason;
   if (Popup* popup = FindObjectOfType<Popup>())
-    popup->Asking("Connecting failed: " + reason, nullptr, [this] { Disconnect(); });
+    popup->Asking(reason, nullptr, [this] {
+      failureAcknowledged_ = true;
+      Disconnect();
+    });
 }
 
 void GameNetwork::OnServerReady(NetworkConnection& connection) {
@@ -184,6 +215,12 @@ void GameNetwork::OnServerReady(NetworkConnection& connection) {
   Base::OnServerReady(connection);
 }
 
+void GameNetwork::OnServerDisconnect(NetworkConnection& connection) {
+  if (GameObject* player = connection.PlayerObject())
+    if (CharacterSystem* character = player->GetComponent<CharacterSystem>(); character && !character->UserName.empty())
+      LogInfo(character->UserName + " left");
+  Base::OnServerDisconnect(connection);
+}
 
 GameObject* GameNetwork::SpawnCopy(GameObject* gameobj, Vec3 position, Quat rotation,
                                    const std::function<void(GameObject&)>& prepare) {
@@ -234,6 +271,7 @@ void GameNetwork::RequestSpawnPlayer(Vec3 position, int32_t connectid, const std
   character->CmdOnSpawned(position == Vector3::zero ? character->GetTransform().Position() : position);
   LogInfo("Spawn player " + std::to_string(connectid) + " info " + std::to_string(characterindex) + " key " +
           characterkey);
+  if (!usename.empty()) LogInfo(usename + " joined");
 }
 
 }  // namespace morkel

@@ -13,6 +13,10 @@
 
 namespace morkel {
 
+// Why the session this machine asked for could not start or ended; the program that started it from
+// the command line ends with it (the exit code is the program's).
+enum class SessionFailure { None, CannotListen, RelayRefused, RelaySilent, JoinRefused, HostUnreachable, HostLost };
+
 class GameNetwork : public NetworkManager {
   MORKEL_COMPONENT(GameNetwork, NetworkManager)
  public:
@@ -43,8 +47,19 @@ class GameNetwork : public NetworkManager {
 
   // ---- server ----
   void OnServerReady(NetworkConnection& connection) override;
-  // A server that turned this client away says why in the "Connecting failed" popup.
+  // The host's log names the player who leaves.
+  void OnServerDisconnect(NetworkConnection& connection) override;
+  void OnClientConnect(NetworkConnection& connection) override;
+  // A server that turned this client away says why in the "Connecting failed" popup; a host that
+  // cannot be reached or goes away ends the session the same way.
   void OnClientDisconnect(NetworkConnection& connection) override;
+
+  // ---- failures ----
+  // The last failure of a session (None while all is well), its reason (one line), and whether the
+  // player has pressed the failure popup's button (a program with a window ends then).
+  SessionFailure Failure() const { return failure_; }
+  const std::string& FailureReason() const { return failureReason_; }
+  bool FailureAcknowledged() const { return failureAcknowledged_; }
   // A copy of `gameobj` at the pose, spawned on every client; nullptr when no server runs here.
   GameObject* RequestSpawnObject(GameObject* gameobj, Vec3 position, Quat rotation);
   // Has the player manager create the player's character, gives it the connection's id, places it
@@ -75,7 +90,15 @@ class GameNetwork : public NetworkManager {
   bool StartHosting();
   bool StartHosting(const MatchInfo& match);
 
+  // Logs `reason` as an error, keeps the failure and shows it in the popup, whose button ends
+  // the session.
+  void Fail(SessionFailure failure, const std::string& reason);
+
   std::string lanBindAddress_;
+  SessionFailure failure_ = SessionFailure::None;
+  std::string failureReason_;
+  bool failureAcknowledged_ = false;
+  bool clientConnected_ = false;
   uint64_t matchListAnswers_ = 0;
 };
 

@@ -11,6 +11,7 @@
 #include "game/ui/value_bar.h"
 #include "runtime/input/input.h"
 #include "runtime/render/camera.h"
+#include "runtime/ui/text_layout.h"
 
 namespace morkel {
 
@@ -24,6 +25,7 @@ void PlayerHUDCanvas::VisitFields(FieldVisitor& v) {
   v.Field("WaterBar", WaterBar);
   v.Field("AmmoText", AmmoText);
   v.Field("Info", Info);
+  v.Field("InfoKey", InfoKey);
 }
 
 void PlayerHUDCanvas::OnCreated() {
@@ -77,10 +79,20 @@ void PlayerHUDCanvas::InputController() {
 
 void PlayerHUDCanvas::ShowInfo(const std::string& info, Vec3 position) {
   if (!Info) return;
+  if (Camera* camera = Camera::Main(); camera && camera->WorldToViewportPoint(position).z <= 0) return;
+  if (IsPanelOpened("InGameMenu") || IsPanelOpened("Inventory") || IsPanelOpened("Craft") ||
+      IsPanelOpened("InventoryTrade"))
+    return;
   isShowinfo = true;
   Info->GetGameObject().SetActive(true);
-  Info->GetRectTransform().SetAnchoredPosition(GetWorldSpaceUIposition(position));
+  Info->GetRectTransform().SetAnchoredPosition(GetWorldSpaceUIposition(position) + Vec2(0, kInfoRaise));
   Info->SetText(info);
+  if (RectTransform* key = InfoKey.Get()) {
+    // Left of the widest line of the (centred) text, whatever its length.
+    TextSpec spec{.fontSize = static_cast<float>(Info->FontSize()), .fontStyle = FontStyle::Bold};
+    float width = MeasureText(info, spec).x;
+    key->SetAnchoredPosition({-width / 2 - 12, 0});
+  }
   timeInfo = Time::Now();
 }
 

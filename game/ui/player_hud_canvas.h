@@ -37,8 +37,11 @@ class PlayerHUDCanvas : public PanelsManager {
   // panel closed, freeing it when it opened), Tab toggles "Scoreboard"; then the mouse is free while
   // "InGameMenu", "Inventory", "Craft" or "InventoryTrade" is open and locked otherwise.
   void InputController();
-  // Shows `info` this frame at the HUD point over the world `position` (callers repeat it every frame
-  // while their text should stay); nothing without an Info text.
+  // Shows `info` this frame kInfoRaise canvas units above the HUD point over the world `position`, so
+  // that it stands over the thing rather than on it (callers repeat it every frame while their text
+  // should stay), with the interaction key ("F") in InfoKey just left of the text. Nothing without an
+  // Info text, for a position behind the camera, or while a panel that frees the pointer is open.
+  static constexpr float kInfoRaise = 48;
   void ShowInfo(const std::string& info, Vec3 position);
   // Receiver of "ShowInfo".
   void ShowInfoMessage(HudInfo info);
@@ -54,6 +57,7 @@ class PlayerHUDCanvas : public PanelsManager {
   Ref<ValueBar> WaterBar;
   Ref<Text> AmmoText;  // the first-person equipment's Info
   Ref<Text> Info;      // the floating information text
+  Ref<RectTransform> InfoKey;  // the interaction key's badge beside it (a child of Info)
   bool isShowinfo = false;
   double timeInfo = 0;  // time of the last request
 

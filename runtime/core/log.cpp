@@ -2,6 +2,8 @@
 #include "runtime/core/log.h"
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 
 namespace morkel {
 
@@ -14,6 +16,20 @@ const char* LevelPrefix(Log::Level level) {
   }
   return "";
 }
+
+// The time now as "yyyy-mm-ddThh:mm:ss.mmmZ " (UTC).
+std::string TimePrefix() {
+  using namespace std::chrono;
+  auto now = system_clock::now();
+  std::time_t seconds = system_clock::to_time_t(now);
+  auto millis = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+  std::tm utc{};
+  gmtime_r(&seconds, &utc);
+  char text[40];
+  size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
+  std::snprintf(text + length, sizeof text - length, ".%03dZ ", static_cast<int>(millis));
+  return text;
+}
 }  // namespace
 
 Log::Log(std::string name) : name_(std::move(name)) {}
@@ -24,14 +40,16 @@ Log::~Log() {
 
 void Log::Write(Level level, std::string_view text) {
   const char* prefix = LevelPrefix(level);
+  std::string time = timestamps_ && (echo_ || file_) ? TimePrefix() : std::string();
   if (echo_) {
     if (name_.empty())
-      std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(text.size()), text.data());
+      std::fprintf(stderr, "%s%s%.*s\n", time.c_str(), prefix, static_cast<int>(text.size()), text.data());
     else
-      std::fprintf(stderr, "[%s] %s%.*s\n", name_.c_str(), prefix, static_cast<int>(text.size()), text.data());
+      std::fprintf(stderr, "%s[%s] %s%.*s\n", time.c_str(), name_.c_str(), prefix, static_cast<int>(text.size()),
+                   text.data());
   }
   if (file_) {
-    std::fprintf(file_, "%s%.*s\n", prefix, static_cast<int>(text.size()), text.data());
+    std::fprintf(file_, "%s%s%.*s\n", time.c_str(), prefix, static_cast<int>(text.size()), text.data());
     std::fflush(file_);
   }
   if (capture_) {

@@ -32,6 +32,9 @@ class Log {
   // Appends every later line to `path` as well; false (with an error line) when it cannot be opened.
   bool OpenFile(const std::string& path);
   void SetEcho(bool toStderr) { echo_ = toStderr; }
+  // Starts every later stderr and file line with the UTC time ("2026-03-01T12:00:00.250Z "), for
+  // the logs of hosts that run for days; the captured texts stay as written.
+  void SetTimestamps(bool on) { timestamps_ = on; }
   const std::string& Name() const { return name_; }
 
   // Capture keeps the most recent lines (up to `limit`) for tests.
@@ -44,6 +47,7 @@ class Log {
  private:
   std::string name_;
   bool echo_ = true;
+  bool timestamps_ = false;
   bool capture_ = false;
   size_t captureLimit_ = 0;
   std::deque<Line> captured_;

@@ -254,6 +254,10 @@ void Input::BeginFrame(double time) {
   joystick_.BeginFrame();
 }
 
+void Input::SetMouseSensitivity(float factor) {
+  mouseSensitivity_ = std::isfinite(factor) ? std::clamp(factor, kMinMouseSensitivity, kMaxMouseSensitivity) : 1.0f;
+}
+
 bool Input::KeysHeld(const std::array<KeyCode, 2>& keys) const {
   return std::any_of(keys.begin(), keys.end(), [this](KeyCode key) { return key != KeyCode::None && GetKey(key); });
 }
@@ -266,8 +270,8 @@ void Input::DeriveNames() {
       case AxisSource::Keys:
         own = ((KeysHeld(binding.positive) ? 1.0f : 0.0f) - (KeysHeld(binding.negative) ? 1.0f : 0.0f)) * binding.scale;
         break;
-      case AxisSource::MouseX: own = mouseDelta_.x * binding.scale; break;
-      case AxisSource::MouseY: own = mouseDelta_.y * binding.scale; break;
+      case AxisSource::MouseX: own = mouseDelta_.x * binding.scale * mouseSensitivity_; break;
+      case AxisSource::MouseY: own = mouseDelta_.y * binding.scale * mouseSensitivity_; break;
     }
     const float override = pendingAxisOverrides_[i];
     axes_[i] = std::fabs(override) > std::fabs(own) ? override : own;

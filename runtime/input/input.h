@@ -75,9 +75,10 @@ struct ButtonBinding {
 inline constexpr std::array<AxisBinding, 4> kAxisBindings{{
     {"Horizontal", AxisSource::Keys, {KeyCode::A, KeyCode::LeftArrow}, {KeyCode::D, KeyCode::RightArrow}, 1.0f},
     {"Vertical", AxisSource::Keys, {KeyCode::S, KeyCode::DownArrow}, {KeyCode::W, KeyCode::UpArrow}, 1.0f},
-    // A tenth of a unit per pixel: a 10-pixel flick turns the view by one unit of look input.
-    {"Mouse X", AxisSource::MouseX, {KeyCode::None, KeyCode::None}, {KeyCode::None, KeyCode::None}, 0.1f},
-    {"Mouse Y", AxisSource::MouseY, {KeyCode::None, KeyCode::None}, {KeyCode::None, KeyCode::None}, 0.1f},
+    // A hundredth of a unit per pixel: with the look's 15 degrees a unit, 0.15 degrees a mouse count,
+    // as shooters usually turn (times the player's mouse sensitivity, Input::MouseSensitivity).
+    {"Mouse X", AxisSource::MouseX, {KeyCode::None, KeyCode::None}, {KeyCode::None, KeyCode::None}, 0.01f},
+    {"Mouse Y", AxisSource::MouseY, {KeyCode::None, KeyCode::None}, {KeyCode::None, KeyCode::None}, 0.01f},
 }};
 // Fire3 stays off the keyboard: left Shift is the sprint key, read directly.
 inline constexpr std::array<ButtonBinding, 6> kButtonBindings{{
@@ -168,6 +169,14 @@ class Input : public Facility {  // one per runtime (a standard facility)
   Input(const Input&) = delete;
   Input& operator=(const Input&) = delete;
 
+  // The player's factor on the mouse axes' scale (1: the table's; the store keeps it as
+  // kMouseSensitivityKey). Values outside [kMinMouseSensitivity, kMaxMouseSensitivity] or not finite
+  // are clamped into it (not finite: 1).
+  static constexpr const char* kMouseSensitivityKey = "mouse_sensitivity";
+  static constexpr float kMinMouseSensitivity = 0.05f, kMaxMouseSensitivity = 20.0f;
+  void SetMouseSensitivity(float factor);
+  float MouseSensitivity() const { return mouseSensitivity_; }
+
   // ---- the touch-controls layer (keyboard and mouse, gamepad, touch) ----
   // A named axis: the keys' or mouse's value and the override, whichever has the larger magnitude
   // (the keys' on a tie). 0 for names outside kAxisBindings. Without smoothing GetAxisRaw is the same.
@@ -238,6 +247,7 @@ class Input : public Facility {  // one per runtime (a standard facility)
 
   Vec2 mousePosition_{0, 0};
   Vec2 mouseDelta_{0, 0};
+  float mouseSensitivity_ = 1;
   float scroll_ = 0;
   std::string text_;
   bool touchSeen_ = false;

@@ -121,11 +121,12 @@ bool NetworkManager::StartHost(const MatchInfo& match) {
   return StartHostWith(nullptr, MaxConnections, false);
 }
 
-bool NetworkManager::StartDedicatedHost() { return StartHostWith(nullptr, MaxConnections, true); }
+// A dedicated host's own client plays no one: MaxConnections players come on top of it.
+bool NetworkManager::StartDedicatedHost() { return StartHostWith(nullptr, MaxConnections + 1, true); }
 
 bool NetworkManager::StartDedicatedHost(const MatchInfo& match) {
   hostedMatch_ = match;
-  return StartHostWith(nullptr, MaxConnections, true);
+  return StartHostWith(nullptr, MaxConnections + 1, true);
 }
 
 bool NetworkManager::StartServer() {

@@ -80,8 +80,11 @@ TEST(OnlineSession, AWrongPasswordFailsToJoin) {
                                     "--join-match", "Locked", "--seconds", "3"},
                       {"MORKEL_MATCH_PASSWORD=wrong"});
   EXPECT_TRUE(player.WaitForLine("Connecting success False wrong password", 60));
-  EXPECT_EQ(player.Wait(60), 0);
+  EXPECT_EQ(player.Wait(60), 4) << "a refused join ends the run with its own code";
+  EXPECT_TRUE(player.Printed("error: Connecting failed: wrong password"));
   EXPECT_FALSE(player.Printed("Connected!"));
+  EXPECT_TRUE(relay.WaitForLine("refused a join of match", 10)) << "the relay says why, too";
+  EXPECT_TRUE(relay.Printed("wrong password"));
 }
 
 TEST(LanSession, APlayerJoiningAHostByAddressGetsACharacterBesideTheHostsOwn) {
@@ -104,6 +107,26 @@ TEST(LanSession, APlayerJoiningAHostByAddressGetsACharacterBesideTheHostsOwn) {
   EXPECT_EQ(player.Wait(30), 0);
   host.Signal(SIGTERM);
   EXPECT_EQ(host.Wait(30), 0);
+}
+
+}  // namespace
+}  // namespace morkel::test
+
+namespace morkel::test {
+namespace {
+
+TEST(LanSession, APlayerWhoseHostGoesAwayEndsItsRunSayingSo) {
+  ChildProcess host(MORKEL_GAME, {"--headless", "--prefs", ":memory:", "--host", "Forest", "--port", "0"});
+  auto listening = host.WaitForLine("Server listening on port", 60);
+  ASSERT_TRUE(listening);
+  ChildProcess player(MORKEL_GAME, {"--headless", "--prefs", ":memory:", "--connect",
+                                    "127.0.0.1:" + PortIn(*listening), "--user", "Ann"});
+  ASSERT_TRUE(host.WaitForLine("Ann joined", 60));
+  host.Signal(SIGTERM);
+  EXPECT_EQ(host.Wait(30), 0);
+  EXPECT_EQ(player.Wait(60), 5) << "no run goes on without its host";
+  EXPECT_TRUE(player.Printed("error: lost the connection to the host at 127.0.0.1:"));
+  EXPECT_FALSE(player.Printed("called on server"));
 }
 
 }  // namespace

@@ -317,3 +317,39 @@ TEST_F(RelayTest, APathForwardsDatagramsBothWaysAndEachClientGetsItsOwnPath) {
 
 }  // namespace
 }  // namespace morkel::relay
+
+namespace morkel::relay {
+namespace {
+
+TEST_F(RelayTest, AClientsDisconnectFreesItsSlotAtOnceAndRefusedJoinsAndNamesAreLoggedWithTheirReason) {
+  uint16_t hostPort = 0, clientPort = 0;
+  int hostGame = UdpSocket(hostPort);
+  int clientGame = UdpSocket(clientPort);
+  ControlClient host(relay_, clock_), client(relay_, clock_), late(relay_, clock_);
+  Created created = Create(host, "Pair", 2);
+  ASSERT_TRUE(Register(host, created.info.networkId, hostPort).success);
+  Created twin = Create(late, "Pair", 4);
+  EXPECT_FALSE(twin.answer.success) << "two matches of one name could not be told apart";
+  EXPECT_EQ(twin.answer.extendedInfo, "a match named \"Pair\" exists already");
+
+  Created joined = Join(client, created.info.networkId);
+  ASSERT_TRUE(joined.answer.success);
+  EXPECT_FALSE(Join(late, created.info.networkId).answer.success);
+  EXPECT_TRUE(log_.Contains("relay: refused a join of match " + std::to_string(created.info.networkId) +
+                            " from 127.0.0.1: the match is full"));
+
+  // The client's ENet says goodbye through its path: the slot is free long before the path's idle timeout.
+  const std::string goodbye{'\x00', '\x00', '\x84', '\xFF', '\x00', '\x01', '\x00', '\x00', '\x00', '\x00'};
+  SendTo(clientGame, joined.info.port, goodbye);
+  EXPECT_EQ(Receive(hostGame, relay_, clock_), goodbye) << "the goodbye still reaches the host";
+  std::vector<MatchSnapshot> listed = List(host);
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].currentSize, 1);
+  EXPECT_TRUE(Join(late, created.info.networkId).answer.success);
+  relay_.Poll(clock_ + 5, 0);  // past the grace that lets the last acknowledgements through
+  EXPECT_EQ(relay_.PathCount(), 1u) << "the left path closes after its grace, the new one stays";
+  for (int fd : {hostGame, clientGame}) close(fd);
+}
+
+}  // namespace
+}  // namespace morkel::relay

@@ -142,6 +142,21 @@ TEST_F(BotRunnerTest, LookInputFollowsTheCharactersSensitivities) {
   EXPECT_EQ(input.GetAxis("Mouse X"), 0);
 }
 
+// With a player's mouse sensitivity other than the default, "turn 90" still gives 90 degrees of look.
+TEST_F(BotRunnerTest, ATurnOfNinetyDegreesTurnsNinetyAtAnotherMouseSensitivity) {
+  players_->PlayingCharacter = character_;
+  Input& input = runtime_.GetInput();
+  input.SetMouseSensitivity(3);
+  Start("turn 90\n");
+  double degrees = 0;
+  for (int frame = 0; frame < 8; ++frame) {
+    Frame();
+    degrees += input.GetAxis("Mouse X") * 15.0;  // the look's default degrees a unit
+  }
+  EXPECT_NEAR(degrees, 90, 1e-3);
+  input.SetMouseSensitivity(1);
+}
+
 TEST_F(BotRunnerTest, TheClockWaitsForThePlayingCharacterAndThenKeepsGoing) {
   BotRunner& bot = Start("walk 0.2\njump\n");
   for (int frame = 1; frame <= 3; ++frame) EXPECT_EQ(Frame(), "") << "frame " << frame;

@@ -69,7 +69,7 @@ TEST_F(ControlSessionTest, TheKeyboardWalksTheLocalPlayerAndTheMouseTurnsIt) {
   EXPECT_TRUE(host.GetInput().CursorLocked()) << "the local player's input captures the pointer";
   Script(host, [](ScriptedInput& s, double now) {
     s.At(now).Key(KeyCode::W, true).At(now + 1).Key(KeyCode::W, false);
-    s.At(now + 1.2).MouseDelta({60, 0});  // 6 units of look: 90 degrees
+    s.At(now + 1.2).MouseDelta({600, 0});  // 6 units of look: 90 degrees
     s.At(now + 1.4).Key(KeyCode::W, true).At(now + 2.4).Key(KeyCode::W, false);
   });
   Vec3 start = me.object->GetTransform().Position();

@@ -150,7 +150,9 @@ TEST_F(GameNetworkTest, APrivateMatchAsksForItsPasswordAndAWrongOneShowsConnecti
   });
   Step(3);
   EXPECT_TRUE(Logged(client, "Connecting success False"));
-  EXPECT_EQ(popup->Message(), "Connecting failed");
+  EXPECT_TRUE(popup->Message().starts_with("Connecting failed: ")) << "the popup says why: " << popup->Message();
+  EXPECT_GT(popup->Message().size(), std::string("Connecting failed: ").size());
+  EXPECT_EQ(NetworkOf(client).Failure(), SessionFailure::JoinRefused);
   EXPECT_FALSE(Net(client).ClientActive());
 
   On(client, [&] {

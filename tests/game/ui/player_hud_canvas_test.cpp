@@ -45,13 +45,15 @@ std::string SceneJson() {
     {"name": "HUD", "components": [{"type": "Canvas"},
        {"type": "PlayerHUDCanvas", "Canvas": {"object": "HUD/Canvas"}, "HPbar": {"object": "HUD/Canvas/Health"},
         "FoodBar": {"object": "HUD/Canvas/Food"}, "WaterBar": {"object": "HUD/Canvas/Water"},
-        "AmmoText": {"object": "HUD/Canvas/Ammo"}, "Info": {"object": "HUD/Canvas/Info"}}],
+        "AmmoText": {"object": "HUD/Canvas/Ammo"}, "Info": {"object": "HUD/Canvas/Info"},
+        "InfoKey": {"object": "HUD/Canvas/Info/Key"}}],
      "children": [
        {"name": "Canvas", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1],
                                           "sizeDelta": [0, 0]}],
         "children": [)" + BarJson("Health") + ", " + BarJson("Food") + ", " + BarJson("Water") + R"(,
           {"name": "Ammo", "components": [{"type": "Text"}]},
-          {"name": "Info", "active": false, "components": [{"type": "Text"}]}]},
+          {"name": "Info", "active": false, "components": [{"type": "Text"}],
+           "children": [{"name": "Key", "components": [{"type": "RectTransform", "sizeDelta": [28, 28]}]}]}]},
        {"name": "Afterdead", "components": [{"type": "PanelInstance"}]},
        )" + PanelJson("Inventory") + ", " + PanelJson("InGameMenu") + ", " + PanelJson("Scoreboard") + ", " +
          PanelJson("Craft") + R"(]},
@@ -193,6 +195,28 @@ TEST_F(PlayerHUDCanvasTest, AnInformationTextStaysAboutATenthOfASecondAfterItsLa
   EXPECT_FALSE(InfoShown());
 }
 
+TEST_F(PlayerHUDCanvasTest, AnInformationTextShowsOnlyForWhatIsAheadAndOutsidePanelsWithItsKeyBeside) {
+  Play();
+  Camera* camera = Camera::Main();
+  ASSERT_NE(camera, nullptr);
+  ASSERT_TRUE(hud_->InfoKey) << "the HUD has the interaction key's badge";
+  hud_->ShowInfo("Apple x 2\n Press the Pickup button", camera->ViewportToWorldPoint({0.5f, 0.5f, 10}));
+  EXPECT_TRUE(InfoShown());
+  EXPECT_EQ(hud_->Info->GetText(), "Apple x 2\n Press the Pickup button") << "the item's own text";
+  float shortKey = hud_->InfoKey->AnchoredPosition().x;
+  EXPECT_LT(shortKey, 0) << "left of the text";
+  hud_->ShowInfo("A much longer information text", camera->ViewportToWorldPoint({0.5f, 0.5f, 10}));
+  EXPECT_LT(hud_->InfoKey->AnchoredPosition().x, shortKey) << "beside the text, however long";
+  Step(15);
+  ASSERT_FALSE(InfoShown());
+
+  hud_->ShowInfo("Behind", camera->ViewportToWorldPoint({0.5f, 0.5f, -10}));
+  EXPECT_FALSE(InfoShown()) << "a thing behind the camera shows no text";
+  hud_->TogglePanelByName("Inventory");
+  hud_->ShowInfo("Under a panel", camera->ViewportToWorldPoint({0.5f, 0.5f, 10}));
+  EXPECT_FALSE(InfoShown()) << "no text shows through an open panel";
+}
+
 TEST_F(PlayerHUDCanvasTest, WorldPointsMapToHudPointsAroundTheCanvasCentre) {
   Play();
   Camera* camera = Camera::Main();
@@ -210,6 +234,8 @@ TEST_F(PlayerHUDCanvasTest, WorldPointsMapToHudPointsAroundTheCanvasCentre) {
   }
   hud_->ShowInfo("Door", camera->ViewportToWorldPoint({0, 0.5f, 10}));
   EXPECT_NEAR(hud_->Info->GetRectTransform().AnchoredPosition().x, -size.x / 2, 0.01f);
+  EXPECT_NEAR(hud_->Info->GetRectTransform().AnchoredPosition().y, PlayerHUDCanvas::kInfoRaise, 0.01f)
+      << "the text stands above the thing, not on it";
   camera->GetGameObject().SetActive(false);
   EXPECT_EQ(hud_->GetWorldSpaceUIposition({3, 4, 5}), Vec2(0, 0)) << "no main camera";
 }

@@ -191,12 +191,31 @@ TEST(InputTest, MouseAxesFollowTheFramesMovement) {
   input.SetMousePosition({320, 240});
   input.BeginFrame(0);
   EXPECT_EQ(input.MouseDelta(), Vec2(15, -20));
-  EXPECT_FLOAT_EQ(input.GetAxis("Mouse X"), 1.5f);
-  EXPECT_FLOAT_EQ(input.GetAxis("Mouse Y"), -2.0f);
+  EXPECT_FLOAT_EQ(input.GetAxis("Mouse X"), 0.15f);
+  EXPECT_FLOAT_EQ(input.GetAxis("Mouse Y"), -0.2f);
   input.BeginFrame(0.02);
   EXPECT_EQ(input.GetAxis("Mouse X"), 0);
   EXPECT_EQ(input.MouseDelta(), Vec2(0, 0));
   EXPECT_EQ(input.MousePosition(), Vec2(320, 240));  // the position stays; the movement does not
+}
+
+// The player's sensitivity multiplies the mouse axes (and nothing else), within its bounds.
+TEST(InputTest, TheMouseSensitivityScalesOnlyTheMouseAxes) {
+  const struct {
+    float factor, expectedX;
+  } cases[] = {
+      {1, 0.2f}, {2.5f, 0.5f}, {0.0f, 0.2f * Input::kMinMouseSensitivity},
+      {1000, 0.2f * Input::kMaxMouseSensitivity}, {std::nanf(""), 0.2f},
+  };
+  for (const auto& c : cases) {
+    Input input;
+    input.SetMouseSensitivity(c.factor);
+    input.AddMouseDelta({20, 0});
+    input.SetKey(KeyCode::D, true);
+    input.BeginFrame(0);
+    EXPECT_FLOAT_EQ(input.GetAxis("Mouse X"), c.expectedX) << c.factor;
+    EXPECT_EQ(input.GetAxis("Horizontal"), 1) << c.factor;
+  }
 }
 
 // The override combines with the keys' value by the larger magnitude (the keys' on a tie).
@@ -213,7 +232,7 @@ TEST(InputTest, AxisOverridesCombineWithKeys) {
       {"Horizontal", KeyCode::None, {0, 0}, 3, 1},  // clamped to the axis range
       {"Vertical", KeyCode::None, {0, 0}, -7, -1},
       {"Mouse X", KeyCode::None, {10, 0}, 5, 5},  // look axes are not clamped
-      {"Mouse X", KeyCode::None, {-100, 0}, 5, -10},
+      {"Mouse X", KeyCode::None, {-1000, 0}, 5, -10},
       {"Mouse Y", KeyCode::None, {0, 0}, -0.25f, -0.25f},
   };
   for (const auto& c : cases) {

@@ -181,7 +181,7 @@ TEST_F(ScriptedReplayTest, EventsApplyAtTheFramesTheyName) {
   ASSERT_TRUE(script_->Parse("0 key W down\n"
                              "0.1 key F down\n"
                              "0.1 key F up\n"
-                             "0.14 mousedelta 10 -5\n"
+                             "0.14 mousedelta 100 -50\n"
                              "0.2 touch\n"
                              "0.3 joystick button Jump down\n"
                              "0.3 joystick axis Vertical 0.5\n"
