@@ -2,8 +2,9 @@
 // network or through the matchmaking relay. Users who outgrow one machine run many, one per match.
 #include "apps/common/main_loop.h"
 #include "apps/common/session_launcher.h"
-#include "game/save/store_paths.h"
 #include "apps/morkel-server/server_status.h"
+#include "game/save/store_paths.h"
+#include "runtime/ui/gui.h"
 
 #include <CLI/CLI.hpp>
 
@@ -87,6 +88,8 @@ int main(int argc, char** argv) {
   morkel::RuntimeScope scope(runtime);
   runtime.GetLog().SetTimestamps(true);
   runtime.GetLog().Info(std::string("morkel-server ") + MORKEL_VERSION + " hosting " + level);
+  // Nobody looks at a dedicated host: it runs no GUI frame.
+  if (morkel::Gui* gui = runtime.FindService<morkel::Gui>()) gui->SetEnabled(false);
   if (!runtime.LoadSceneNow("bootstrap")) return morkel::exit_code::kNoSuchScene;
   morkel::InstallStatusRequests(runtime, online && !matchName.empty() ? level + " \"" + matchName + "\"" : level);
 

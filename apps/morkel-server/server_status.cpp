@@ -1,12 +1,14 @@
 // server_status.cpp: the dedicated server's status line.
 #include "apps/morkel-server/server_status.h"
 
+#include "runtime/core/frame_times.h"
 #include "runtime/net/network.h"
 
 #include <poll.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <memory>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -59,9 +61,13 @@ std::string FormatStatus(const ServerStatus& status) {
   auto seconds = static_cast<long long>(status.uptime);
   char uptime[32];
   std::snprintf(uptime, sizeof uptime, "%lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+  char frames[64];
+  std::snprintf(frames, sizeof frames, "%.2f ms, p99 %.2f ms", status.frameP50 * 1000, status.frameP99 * 1000);
+  auto rate = [](double bytes) { return Bytes(static_cast<uint64_t>(bytes + 0.5)) + "/s"; };
   return "status: players " + std::to_string(status.players) + "/" + std::to_string(status.maxPlayers) + ", match " +
          status.match + ", uptime " + uptime + ", traffic in " + Bytes(status.bytesIn) + ", out " +
-         Bytes(status.bytesOut);
+         Bytes(status.bytesOut) + ", frame p50 " + frames + ", per player in " + rate(status.clientIn) + ", out " +
+         rate(status.clientOut);
 }
 
 ServerStatus ReadStatus(Runtime& runtime, const std::string& match, double uptime) {
@@ -78,19 +84,63 @@ ServerStatus ReadStatus(Runtime& runtime, const std::string& match, double uptim
   return status;
 }
 
+namespace {
+
+// What the status hooks keep between frames.
+struct StatusKeeper {
+  std::string match;
+  std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point frameStart = started;
+  FrameTimes frames{4096};
+  std::string pending;
+  bool inputOpen = true;
+  double lastMinute = 0;  // uptime of the last minute's mark, and the traffic then
+  uint64_t inAtMinute = 0;
+  uint64_t outAtMinute = 0;
+
+  double Uptime() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  }
+  ServerStatus Read(Runtime& runtime) {
+    const double uptime = Uptime();
+    ServerStatus status = ReadStatus(runtime, match, uptime);
+    status.frameP50 = frames.Median();
+    status.frameP99 = frames.P99();
+    const double span = uptime - lastMinute;
+    if (span > 0 && status.players > 0) {
+      status.clientIn = static_cast<double>(status.bytesIn - inAtMinute) / span / status.players;
+      status.clientOut = static_cast<double>(status.bytesOut - outAtMinute) / span / status.players;
+    }
+    return status;
+  }
+};
+
+}  // namespace
+
 void InstallStatusRequests(Runtime& runtime, std::string match) {
   std::signal(SIGUSR1, OnStatusSignal);
-  auto started = std::chrono::steady_clock::now();
-  runtime.AddPhaseHook(FramePhase::EndOfFrame, [&runtime, match = std::move(match), started, pending = std::string(),
-                                                inputOpen = true]() mutable {
-    bool asked = StatusAsked(pending, inputOpen);
+  auto keeper = std::make_shared<StatusKeeper>();
+  keeper->match = std::move(match);
+  runtime.AddPhaseHook(FramePhase::Input, [keeper] { keeper->frameStart = std::chrono::steady_clock::now(); });
+  runtime.AddPhaseHook(FramePhase::EndOfFrame, [&runtime, keeper] {
+    StatusKeeper& kept = *keeper;
+    kept.frames.Add(std::chrono::duration<double>(std::chrono::steady_clock::now() - kept.frameStart).count());
+    bool asked = StatusAsked(kept.pending, kept.inputOpen);
     asked |= statusSignalled.exchange(false);
-    if (!asked) return;
-    double uptime = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::string line = FormatStatus(ReadStatus(runtime, match, uptime));
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
+    const bool minute = kept.Uptime() - kept.lastMinute >= 60;
+    if (!asked && !minute) return;
+    ServerStatus status = kept.Read(runtime);
+    std::string line = FormatStatus(status);
+    if (asked) {
+      std::printf("%s\n", line.c_str());
+      std::fflush(stdout);
+    }
     runtime.GetLog().Info(line);
+    if (minute) {
+      kept.lastMinute = status.uptime;
+      kept.inAtMinute = status.bytesIn;
+      kept.outAtMinute = status.bytesOut;
+    }
   });
 }
 

@@ -9,6 +9,7 @@
 #include "game/core/morkel.h"
 #include "game/items/item_backpack.h"
 #include "game/items/item_stocker.h"
+#include "game/network/player_manager.h"
 #include "runtime/audio/audio.h"
 #include "runtime/physics/physics.h"
 
@@ -246,7 +247,10 @@ void CharacterSystem::Update() {
   GameManager* game = Morkel::gameManager();
   // A user ID reaches only its owner's machine, so other players' characters carry an empty one here:
   // a machine without a user ID of its own owns no character, rather than all of them.
-  IsMine = game && !game->UserID.empty() && game->UserID == UserID && NetID != -1;
+  const bool mine = game && !game->UserID.empty() && game->UserID == UserID && NetID != -1;
+  if (mine && !IsMine)
+    if (PlayerManager* players = Morkel::playerManager()) players->NoteOwnCharacter(*this);
+  IsMine = mine;
   if (!isSeeAround && NetID == -1) currentSendingRate = FarSendRate;
   CharacterMotor* motor = Motor.Get();
   if (motor) {

@@ -48,14 +48,12 @@ void PlayerManager::Reset() {
 
 void PlayerManager::findPlayerCharacter() {
   if (PlayingCharacter) return;
-  for (CharacterSystem* character : FindObjectsOfType<CharacterSystem>()) {
-    if (!character->IsMine) continue;
-    PlayingCharacter = character;
-    character->LoadCharacterData(SaveToServer);
-    // The first save waits a whole interval, so that it never overtakes the load it follows.
-    timeTemp = Time::Now();
-    return;
-  }
+  CharacterSystem* character = ownCharacter_.Get();
+  if (!character || !character->IsMine) return;
+  PlayingCharacter = character;
+  character->LoadCharacterData(SaveToServer);
+  // The first save waits a whole interval, so that it never overtakes the load it follows.
+  timeTemp = Time::Now();
 }
 
 void PlayerManager::OnPlaying() {

@@ -25,8 +25,11 @@ class PlayerManager : public Component {
   // The per-frame step: find the local character, save it while it lives, run the after-death states
   // and the spectator camera.
   void OnPlaying();
-  // Takes the first character of this machine's player (IsMine) as PlayingCharacter, while none is.
+  // Takes the character of this machine's player (IsMine) as PlayingCharacter, while none is. Nothing is
+  // searched: a character tells the manager when it becomes this machine's own (NoteOwnCharacter), so a
+  // dedicated host, which owns none, never looks.
   void findPlayerCharacter();
+  void NoteOwnCharacter(CharacterSystem& character) { ownCharacter_ = character; }
   // Asks for the dead local character's respawn at a point of spawn group `spawner` (-1: any);
   // nothing while it lives. The second form also changes its team.
   void Respawn(int32_t spawner);
@@ -57,6 +60,9 @@ class PlayerManager : public Component {
   bool askForRespawntmp = true;
   double timeAlivetmp = 0;
   float respawnTimer = 0;  // seconds left until the automatic respawn
+
+ private:
+  Ref<CharacterSystem> ownCharacter_;  // the last character that became this machine's own
 };
 
 }  // namespace morkel

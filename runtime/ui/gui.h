@@ -280,6 +280,9 @@ class Gui : public Facility {
 
   // Passes run by the latest frame (Layout + events + Repaint).
   int PassCount() const;
+  // A runtime nobody looks at (a dedicated host) turns the GUI frame off: no passes, no canvas.
+  void SetEnabled(bool enabled) { enabled_ = enabled; }
+  bool Enabled() const { return enabled_; }
 
   // ---- the recorder: what the latest Repaint pass drew, and input for the next frame ----
   const std::vector<GuiDrawRecord>& Drawn() const;
@@ -308,6 +311,7 @@ class Gui : public Facility {
   Runtime& runtime_;
   std::unique_ptr<GuiState> state_;
   Runtime::HookId hook_ = 0;
+  bool enabled_ = true;
   struct ImGuiBinding;
   std::unique_ptr<ImGuiBinding> imgui_;
 };

@@ -77,6 +77,7 @@ int Gui::ScreenHeight() const { return UiScreenSize(runtime_).height; }
 int Gui::PassCount() const { return state_->passCount; }
 
 void Gui::RunFrame() {
+  if (!enabled_) return;
   GuiState& state = *state_;
   state.BeginFrame();
   DrawList canvasDraw;

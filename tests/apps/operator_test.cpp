@@ -88,6 +88,10 @@ TEST(Operator, TheServerReadsItsConfigAnswersStatusAndALeaversSlotIsFreeAtOnce) 
   ASSERT_TRUE(status);
   EXPECT_NE(status->find("match Forest \"Pines\", uptime "), std::string::npos) << *status;
   EXPECT_NE(status->find(", traffic in "), std::string::npos) << *status;
+  // The frames' work and each player's traffic, for capacity at a glance.
+  EXPECT_NE(status->find(", frame p50 "), std::string::npos) << *status;
+  EXPECT_NE(status->find(" ms, p99 "), std::string::npos) << *status;
+  EXPECT_NE(status->find(", per player in "), std::string::npos) << *status;
 
   player.Signal(SIGTERM);
   EXPECT_EQ(player.Wait(30), 0);
