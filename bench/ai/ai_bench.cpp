@@ -14,6 +14,7 @@
 #include "game/network/game_network.h"
 #include "runtime/core/core.h"
 #include "runtime/nav/nav_agent.h"
+#include "runtime/nav/nav_mesh.h"
 #include "runtime/net/net.h"
 
 #include <chrono>
@@ -45,6 +46,7 @@ using WallClock = std::chrono::steady_clock;
 
 constexpr double kFrame = 0.02;
 constexpr double kBudgetMs = 4;  // 200 zombies and 16 players on one core
+constexpr double kBakeBudgetSeconds = 0.3;  // "a few hundred milliseconds at most"
 constexpr const char* kRunner = R"({"name": "Runner", "tag": "Player", "layer": "Character", "components": [
   {"type": "NetworkIdentity"},
   {"type": "CharacterController", "height": 1.8, "radius": 0.3, "center": [0, 0.9, 0]},
@@ -90,6 +92,11 @@ int main(int argc, char** argv) {
     fixedSeen = true;
   });
   if (!server.LoadSceneNow("Forest")) return 1;
+  // The Forest's navigation mesh, baked anew (not from the cache), before any zombie needs it.
+  NavMesh& navMesh = NavMesh::Current();
+  navMesh.SetCacheFolder("");
+  navMesh.Rebake();
+  const double bakeSeconds = navMesh.LastBakeSeconds();
   server.Templates().AddFromText("bench/Runner", kRunner);
   auto& network = server.CreateGameObject("Network").AddComponent<GameNetwork>();
   Morkel::Slots().gameNetwork = &network;
@@ -200,6 +207,8 @@ int main(int argc, char** argv) {
   std::printf("ai bench: %d zombies (%d chasing) and %d moving players on the Forest, server side, %d frames of %.0f ms\n",
               options.zombies, chasing, options.players, frames, kFrame * 1000);
   std::printf("  server frame: %.3f ms (%.2f of the %.0f ms budget)\n", frameMs, frameMs / kBudgetMs, kBudgetMs);
+  std::printf("  the Forest's navigation mesh baked in %.0f ms (%.2f of a %.0f ms budget)\n", bakeSeconds * 1000,
+              bakeSeconds / kBakeBudgetSeconds, kBakeBudgetSeconds * 1000);
   std::printf("  per zombie: %.4f ms\n", options.zombies > 0 ? frameMs / options.zombies : 0.0);
   std::printf("  fixed steps (physics and motors): %.3f ms (%.0f %%)\n", fixed / frames, 100 * fixed / frames / frameMs);
   std::printf("  target lookups: %.4f ms (%.1f %%)\n", lookupMs, 100 * lookupMs / frameMs);

@@ -97,6 +97,7 @@ class NavMeshAgent : public Component {
   bool pathPartial_ = false;
   bool isStopped_ = false;
   Vec3 pathEnd_{0, 0, 0};
+  double plannedAt_ = -1e300;  // when the path was last planned in full
   float remainingDistance_ = 0;
 
   friend class NavMesh;

@@ -30,7 +30,10 @@ constexpr int kMaxPath = 255;  // the crowd's corridors hold 256
 constexpr int kMaxCorners = 16;
 constexpr float kArrived = 0.05f;
 constexpr float kPlaceRange = 3.0f;  // metres a body may stand off the mesh and still find it
-constexpr float kSlideRange = 1.0f;  // metres a destination may move and keep its path  // metres: this close to the halting point the agent wants nothing
+constexpr float kSlideRange = 1.0f;  // metres a destination may move and keep its path
+// Seconds a path stands for a destination that moved within kSlideRange but could not slide its end
+// (a chased target crossing the mesh's polygons): planned again no sooner.
+constexpr double kReplanInterval = 0.5;
 // How far the places we look for the mesh around a destination grow, horizontally (and twice up/down).
 constexpr float kTargetRanges[] = {2, 8, 32};
 
@@ -330,6 +333,10 @@ bool NavMesh::Plan(NavMeshAgent& agent, Vec3 target) {
     }
   }
 
+  if (agent.hasPath_ && !agent.pathPartial_ && Time::Now() - agent.plannedAt_ < kReplanInterval &&
+      Flat(target, agent.pathEnd_) < kSlideRange)
+    return true;
+
   float end[3];
   const dtPolyRef endRef = state_->NearestTarget(target, agent.height_, end);
   if (!endRef) return false;
@@ -355,6 +362,7 @@ bool NavMesh::Plan(NavMeshAgent& agent, Vec3 target) {
     }
   }
   agent.pathEnd_ = ToVec3(end);
+  agent.plannedAt_ = Time::Now();
   member->corridor.setCorridor(end, path, count);
   member->targetRef = truncated ? endRef : path[count - 1];
   dtVcopy(member->targetPos, end);

@@ -86,6 +86,9 @@ bool Network::Replication::SendTickDue(double now) {
 
 namespace {
 
+// Seconds without a change after which a pose sent unreliably is sent again reliably.
+constexpr double kSettleAfter = 1.25;
+
 // The variables that travel in PoseState messages: the poses, or everything of a class that chose
 // the unreliable channel for its state.
 uint32_t SequencedMask(const NetworkBehaviour& behaviour) {
@@ -169,8 +172,11 @@ void Network::Replication::FlushState() {
       NetworkBehaviour::Live& live = *behaviour->live_;
       if (!live.dirty && !live.poseInFlight) continue;
       if (tickTime_ - live.lastSend + 1e-9 < behaviour->SendInterval()) continue;
-      // A pose that went unreliably and has not changed since is sent once more, reliably.
-      const bool settle = live.poseInFlight && !(live.dirty & behaviour->GetNetClass().PoseMask());
+      // A pose that went unreliably and has not changed for a while (longer than the slowest pose rate
+      // of a moving thing, so that a slow mover is not sent twice) is sent once more, reliably.
+      const bool settle = live.poseInFlight && !(live.dirty & behaviour->GetNetClass().PoseMask()) &&
+                          tickTime_ - live.lastSend + 1e-9 >= kSettleAfter;
+      if (!live.dirty && !settle) continue;  // a pose in flight, not yet settled
       SendStateUpdate(*identity, *behaviour, static_cast<uint8_t>(behaviour->StateChannel()), settle);
     }
   }

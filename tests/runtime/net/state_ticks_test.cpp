@@ -70,7 +70,7 @@ TEST_F(StateTicksTest, UnderLossEveryMachineEndsWithTheServersPosesAndEveryOther
         });
       Step();
     }
-    StepSeconds(1);
+    StepSeconds(2);  // the stopped poses are sent again, reliably, after 1.25 s without a change
     for (Runtime* client : {&first, &second})
       for (TestWalker* walker : walkers) {
         TestWalker* copy = CopyOf<TestWalker>(*client, NetIdOf(&walker->GetGameObject()));
