@@ -2,6 +2,8 @@
 // network or through the matchmaking relay. Users who outgrow one machine run many, one per match.
 #include "apps/common/main_loop.h"
 #include "apps/common/session_launcher.h"
+#include "game/core/morkel.h"
+#include "game/network/game_network.h"
 #include "game/save/store_paths.h"
 #include "apps/morkel-server/server_status.h"
 
@@ -88,6 +90,8 @@ int main(int argc, char** argv) {
   runtime.GetLog().SetTimestamps(true);
   runtime.GetLog().Info(std::string("morkel-server ") + MORKEL_VERSION + " hosting " + level);
   if (!runtime.LoadSceneNow("bootstrap")) return morkel::exit_code::kNoSuchScene;
+  // Known before the first frame's starts: a host that plays no one takes no user ID of its own.
+  if (morkel::GameNetwork* network = morkel::Morkel::gameNetwork()) network->Dedicated = true;
   morkel::InstallStatusRequests(runtime, online && !matchName.empty() ? level + " \"" + matchName + "\"" : level);
 
   loop.frameTime = frameTime;
