@@ -236,6 +236,8 @@ void RelayService::AddMatch(const Incoming& incoming, const CreateMatch& create,
   match.host = incoming.peer;
   match.hostIp = peers_[incoming.peer].ip;
   match.lastHeartbeat = now_;
+  match.dedicated = create.dedicated;
+  match.CountPlayers();
   match.password = std::move(password);
   uint32_t id = match.listing.networkId;
   log_.Info("relay: match " + std::to_string(id) + " \"" + match.listing.name + "\" created for " +

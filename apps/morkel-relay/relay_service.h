@@ -97,9 +97,10 @@ class RelayService final : private RequestHandler {
     std::string hostIp;
     uint16_t hostGamePort = 0;
     double lastHeartbeat = 0;
+    bool dedicated = false;  // its host plays no one and takes no slot
     std::vector<std::unique_ptr<Path>> paths;
     void CountPlayers() {
-      listing.currentSize = 1 + static_cast<int>(std::count_if(
+      listing.currentSize = (dedicated ? 0 : 1) + static_cast<int>(std::count_if(
                                     paths.begin(), paths.end(), [](const auto& path) { return !path->leftAt; }));
     }
   };

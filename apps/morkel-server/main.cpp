@@ -3,6 +3,8 @@
 #include "apps/common/main_loop.h"
 #include "apps/common/session_launcher.h"
 #include "apps/morkel-server/server_status.h"
+#include "game/core/morkel.h"
+#include "game/network/game_network.h"
 #include "game/save/store_paths.h"
 #include "runtime/ui/gui.h"
 
@@ -91,6 +93,8 @@ int main(int argc, char** argv) {
   // Nobody looks at a dedicated host: it runs no GUI frame.
   if (morkel::Gui* gui = runtime.FindService<morkel::Gui>()) gui->SetEnabled(false);
   if (!runtime.LoadSceneNow("bootstrap")) return morkel::exit_code::kNoSuchScene;
+  // Known before the first frame's starts: a host that plays no one takes no user ID of its own.
+  if (morkel::GameNetwork* network = morkel::Morkel::gameNetwork()) network->Dedicated = true;
   morkel::InstallStatusRequests(runtime, online && !matchName.empty() ? level + " \"" + matchName + "\"" : level);
 
   loop.frameTime = frameTime;

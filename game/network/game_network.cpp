@@ -41,7 +41,7 @@ void GameNetwork::HostGame(const std::string& levelname, bool online) {
   if (online) {
     StartMatchMaker();
     if (Matchmaker* matchmaker = MatchMaker())
-      matchmaker->CreateMatch({MatchName, MaxConnections, true, HostPassword, "", "", 0, 0},
+      matchmaker->CreateMatch({MatchName, MaxConnections, true, HostPassword, "", "", 0, 0, Dedicated},
                               [this](bool success, const std::string& info, const MatchInfo& match) {
                                 OnMatchCreate(success, info, match);
                               });

@@ -8,6 +8,7 @@
 #include "game/core/game_manager.h"
 #include "game/core/morkel.h"
 #include "game/items/item_sticker.h"
+#include "game/network/game_network.h"
 #include "game/save/unique_id.h"
 #include "runtime/core/script_text.h"
 #include "runtime/math/number_text.h"
@@ -58,14 +59,17 @@ std::string PlayerSave::GetUniqueID() const { return morkel::GetUniqueID(); }
 void PlayerSave::Start() {
   GameManager* gameManager = Morkel::gameManager();
   if (!gameManager || !gameManager->UserID.empty()) return;
-  LogInfo("UID is not assigned");
+  // The lines are for a player's machine: a dedicated host plays no one and keeps its ID quietly.
+  GameNetwork* network = Morkel::gameNetwork();
+  bool quiet = network && network->Dedicated;
+  if (!quiet) LogInfo("UID is not assigned");
   PreferenceStore& prefs = Store();
   gameManager->UserID = prefs.GetString(kUidKey);
   if (gameManager->UserID.empty()) {
     gameManager->UserID = GetUniqueID();
     prefs.SetString(kUidKey, gameManager->UserID);
-    LogInfo("UID is generated " + gameManager->UserID);
-  } else {
+    if (!quiet) LogInfo("UID is generated " + gameManager->UserID);
+  } else if (!quiet) {
     LogInfo("UID is " + gameManager->UserID);
   }
 }

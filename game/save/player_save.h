@@ -22,7 +22,8 @@ class PreferenceStore;
 class PlayerSave : public Component {
   MORKEL_COMPONENT(PlayerSave, Component)
  public:
-  // When the game manager has no user ID yet: the stored "UID", or a new one made and stored.
+  // When the game manager has no user ID yet: the stored "UID", or a new one made and stored; logged
+  // except on a dedicated host.
   void Start() override;
   std::string GetUniqueID() const;
   // Adds `uid` to "PLAYERS" unless it is listed; true when added.

@@ -26,7 +26,7 @@ class MemoryMatchmaker final : public Matchmaker {
     }
     uint32_t id = service_.nextId_++;
     MemoryMatchService::Match& match = service_.matches_[id];
-    match.snapshot = {id, request.name, 1, request.size, !request.password.empty(), request.advertise};
+    match.snapshot = {id, request.name, request.dedicated ? 0 : 1, request.size, !request.password.empty(), request.advertise};
     match.password = request.password;
     MatchInfo info{match.hostAddress, 0, 0, id};
     Later([answer, info] { answer(true, "", info); });

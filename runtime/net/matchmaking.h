@@ -37,7 +37,7 @@ struct MatchInfo {
 struct MatchSnapshot {
   uint32_t networkId = 0;
   std::string name{};
-  int currentSize = 0;     // players in it, the host's own included
+  int currentSize = 0;     // players in it, a playing host's own included
   int maxSize = 0;
   bool isPrivate = false;  // joining takes its password
   bool advertise = true;   // shown in the match list (every listed row is)
@@ -52,6 +52,7 @@ struct CreateMatchRequest {
   std::string privateClientAddress{};
   int skillScore = 0;
   int requestDomain = 0;
+  bool dedicated = false;  // the host has no player of its own: `size` players come on top of it
 };
 
 struct ListMatchesRequest {

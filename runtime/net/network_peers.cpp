@@ -52,6 +52,7 @@ void Network::Peers::AddCounters(const Transport& transport) {
 }
 
 void Network::Peers::CloseServerTransport() {
+  turnedAway_.clear();
   if (!serverTransport_) return;
   serverTransport_->Close();
   AddCounters(*serverTransport_);
@@ -165,6 +166,8 @@ void Network::Peers::HandleServerEvent(TransportEvent& event) {
     PeerConnected(event.peer);
     return;
   }
+  if (event.type == TransportEvent::Type::Disconnected)  // a peer turned away that went of itself
+    std::erase_if(turnedAway_, [&](const std::pair<PeerId, double>& peer) { return peer.first == event.peer; });
   auto it = std::find_if(connections_.begin(), connections_.end(),
                          [&](const auto& c) { return !c->local_ && c->peer_ == event.peer; });
   if (it == connections_.end()) return;
@@ -232,6 +235,11 @@ void Network::Peers::Dispatch(NetworkConnection& from, bool serverSide, std::spa
 void Network::Peers::CloseRefused(double now) {
   for (const auto& connection : connections_)
     if (connection->refusedAt_ >= 0 && now >= connection->refusedAt_ + kRefuseGrace) connection->closing_ = true;
+  std::erase_if(turnedAway_, [&](const std::pair<PeerId, double>& peer) {
+    if (now < peer.second + kRefuseGrace) return false;
+    if (serverTransport_) serverTransport_->Disconnect(peer.first);
+    return true;
+  });
   SweepClosing();
 }
 
@@ -321,7 +329,16 @@ void Network::Peers::PeerConnected(PeerId peer) {
   if (Full()) {
     net_.runtime_.GetLog().Warning("Server: refused " + address + ": the server is full (" +
                                    std::to_string(maxConnections_) + " connections)");
-    serverTransport_->Disconnect(peer);
+    // Told why, as any refusal, so that its player reads "full" rather than a lost connection. The
+    // transport's spare slots hold it meanwhile; nothing it sends is read.
+    NetWriter message;
+    message.WritePacked(static_cast<uint32_t>(MsgKind::Refused));
+    message.WriteString("the server is full");
+    NetWriter packet;
+    packet.WritePacked(static_cast<uint32_t>(message.Size()));
+    packet.WriteRaw(message.View());
+    serverTransport_->Send(peer, kReliableChannel, packet.View());
+    turnedAway_.emplace_back(peer, net_.runtime_.GetClock().time);
     return;
   }
   NetworkConnection& connection = AddConnection(peer, std::move(address), false);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace morkel {
@@ -99,6 +100,9 @@ class Network::Peers {
   std::unique_ptr<NetworkConnection> serverConnection_;
   int nextConnectionId_ = 1;
   std::string refusalReason_;
+  // Peers turned away for a full server, with when: each has been told why and is disconnected once
+  // the refusal has had kRefuseGrace seconds to arrive (no connection is made for them).
+  std::vector<std::pair<PeerId, double>> turnedAway_;
   bool dispatching_ = false;
 };
 

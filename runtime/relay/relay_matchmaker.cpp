@@ -31,7 +31,7 @@ class RelayMatchmaker final : public Matchmaker, private relay::AnswerHandler {
   void CreateMatch(const CreateMatchRequest& request, MatchCreatedAnswer answer) override {
     Ask(relay::CreateMatch{request.name, static_cast<uint32_t>(std::max(0, request.size)), request.advertise,
                            request.password, request.publicClientAddress, request.privateClientAddress,
-                           request.skillScore, request.requestDomain},
+                           request.skillScore, request.requestDomain, request.dedicated},
         {relay::MessageType::MatchCreated, std::move(answer), {}});
   }
 

@@ -77,7 +77,8 @@ Row RelayMessage(MessageType id, const char* name, void (Receiver::*handler)(con
 }
 
 // Connection sequence (a client is any game; a host is a game or dedicated server hosting a match):
-//   host   -> relay  CreateMatch          relay -> host    MatchCreated (the match's id)
+//   host   -> relay  CreateMatch          relay -> host    MatchCreated (the match's id); a dedicated
+//                    host says so in it and takes no slot: its match counts only its clients
 //   host: starts its own game server on a local port, then
 //   host   -> relay  RegisterHost(port)   relay -> host    HostRegistered
 //   host   -> relay  Heartbeat, every few seconds, while the match lasts; the match ends when the host's
@@ -120,7 +121,8 @@ const std::vector<Row>& Table() {
                    Field("password", &CreateMatch::password).MaxLength(kMaxPasswordBytes),
                    Field("publicClientAddress", &CreateMatch::publicClientAddress),
                    Field("privateClientAddress", &CreateMatch::privateClientAddress),
-                   Field("eloScore", &CreateMatch::eloScore), Field("requestDomain", &CreateMatch::requestDomain))
+                   Field("eloScore", &CreateMatch::eloScore), Field("requestDomain", &CreateMatch::requestDomain),
+                   Field("dedicated", &CreateMatch::dedicated))
           .AnsweredBy(MessageType::MatchCreated),
       RelayMessage(MessageType::ListMatches, "ListMatches", &RequestHandler::OnListMatches,
                    Field("page", &ListMatches::page),

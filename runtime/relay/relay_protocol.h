@@ -65,6 +65,7 @@ struct CreateMatch {
   std::string privateClientAddress{};
   int32_t eloScore = 0;
   int32_t requestDomain = 0;
+  bool dedicated = false;  // the host plays no one: the match counts only its clients
   MORKEL_RELAY_RECORD(CreateMatch)
 };
 

@@ -45,6 +45,12 @@ TEST(ProgramFailures, EachEndsWithItsErrorLineAndExitCode) {
   ASSERT_TRUE(relayLine);
   std::string relayAddress = "127.0.0.1:" + relayLine->substr(relayLine->rfind(' ') + 1);
   std::string silentAddress = "127.0.0.1:" + silent.Port();
+  // A host whose one place is its own player's: every join finds it full.
+  ChildProcess full(MORKEL_GAME, {"--headless", "--prefs", ":memory:", "--host", "Forest", "--port", "0",
+                                  "--max-connections", "1"});
+  auto fullLine = full.WaitForLine("Server listening on port", 60);
+  ASSERT_TRUE(fullLine);
+  std::string fullAddress = "127.0.0.1:" + fullLine->substr(fullLine->rfind(' ') + 1);
 
   const struct {
     const char* program;
@@ -59,6 +65,7 @@ TEST(ProgramFailures, EachEndsWithItsErrorLineAndExitCode) {
        "error: cannot listen on port " + silent.Port()},
       {MORKEL_GAME, {"--connect", silentAddress}, exit_code::kHostUnreachable,
        "error: cannot reach the host at " + silentAddress},
+      {MORKEL_GAME, {"--connect", fullAddress}, exit_code::kJoinRefused, "error: Connecting failed: the server is full"},
       {MORKEL_GAME, {"--find-matches", "--relay", silentAddress}, exit_code::kRelay,
        "error: no answer from the matchmaking relay"},
       {MORKEL_GAME, {"--join-match", "Nowhere", "--relay", relayAddress}, exit_code::kRelay,

@@ -33,7 +33,7 @@ TEST(OnlineSession, AGameListsJoinsAndConnectsThroughTheRelayAndNoLogShowsThePas
   ChildProcess lister(MORKEL_GAME, {"--headless", "--realtime", "--prefs", dir.File("lister.sqlite3"), "--relay",
                                     relayAddress, "--find-matches"});
   EXPECT_EQ(lister.Wait(60), 0);
-  EXPECT_TRUE(lister.Printed("Game Woods 1/8 (Private)True"));
+  EXPECT_TRUE(lister.Printed("Game Woods 0/8 (Private)True")) << "the server's own client takes no slot";
 
   ChildProcess player(MORKEL_GAME, {"--headless", "--realtime", "--prefs", dir.File("player.sqlite3"), "--relay",
                                     relayAddress, "--join-match", "Woods", "--user", "Ann"},

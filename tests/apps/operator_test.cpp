@@ -1,6 +1,7 @@
 // operator_test.cpp: the programs as an operator meets them: a host keeps to the wall clock, the
 // dedicated server reads its options from a file and answers "status", the relay frees a leaver's
-// slot at once, and the match list comes out on standard output for scripts.
+// slot at once, its own client takes none and prints no user-ID lines, and the match list comes out
+// on standard output for scripts.
 #include "apps/common/session_launcher.h"
 #include "tests/support/child_process.h"
 
@@ -78,6 +79,7 @@ TEST(Operator, TheServerReadsItsConfigAnswersStatusAndALeaversSlotIsFreeAtOnce) 
   int alone = -1;
   for (int i = 0; i < 20 && alone < 0; ++i) alone = ListedPlayers(relayAddress);  // until it has registered
   ASSERT_GE(alone, 0);
+  EXPECT_EQ(alone, 0) << "the server's own client takes no slot";
 
   ChildProcess player(MORKEL_GAME, {"--headless", "--prefs", ":memory:", "--relay", relayAddress, "--join-match",
                                     "Pines", "--user", "Ann"});
@@ -106,6 +108,9 @@ TEST(Operator, TheServerReadsItsConfigAnswersStatusAndALeaversSlotIsFreeAtOnce) 
   EXPECT_EQ(players, alone);
   EXPECT_TRUE(server.WaitForLine("Ann left", 10));
   EXPECT_TRUE(relay.Printed("relay: a client left match"));
+  // The user-ID lines are a player's machine's business; the server has no user of its own.
+  EXPECT_FALSE(server.Printed("UID is")) << "no \"UID is not assigned\", \"UID is generated\" or \"UID is \"";
+  EXPECT_TRUE(player.Printed("UID is not assigned"));
 }
 
 TEST(Operator, FindingMatchesWithoutARelayAnswerFails) {

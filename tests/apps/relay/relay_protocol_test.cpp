@@ -85,7 +85,7 @@ std::vector<Sample> Samples() {
   MatchSnapshot row{77, "Forest \xc3\xa9t\xc3\xa9", 3, 8, true};
   morkel::MatchInfo info{"203.0.113.9", 65535, -5, 0xFFFFFFFFu};
   return {
-      Make("CreateMatch", true, CreateMatch{"Camp", 8, false, "pw", "1.2.3.4:5", "10.0.0.1:6", -7, 9}),
+      Make("CreateMatch", true, CreateMatch{"Camp", 8, false, "pw", "1.2.3.4:5", "10.0.0.1:6", -7, 9, true}),
       Make("ListMatches", true, ListMatches{3, kMaxPageSize, "camp", true, 1, -2}),
       Make("JoinMatch", true, JoinMatch{77, "secret", "a", "b", 0x7FFFFFFF, -0x7FFFFFFF - 1}),
       Make("RegisterHost", true, RegisterHost{77, 65535}),
@@ -124,7 +124,8 @@ TEST(RelayProtocol, TheBytesAreThoseBothEndsSpeak) {
   NetWriter create;
   WritePacket(create, 7, CreateMatch{"Camp", 4, true, "pw", "", "", -1, 300});
   EXPECT_EQ(create.Bytes(), (std::vector<uint8_t>{0x01, 0x07, 0x04, 'C', 'a', 'm', 'p', 0x04, 0x01, 0x02, 'p', 'w',
-                                                  0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F, 0xAC, 0x02}));
+                                                  0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F, 0xAC, 0x02, 0x00}))
+      << "a host that plays is told from a dedicated one by the last field";
   NetWriter list;
   WritePacket(list, 7, MatchList{Said(true), {{5, "A", 1, 4, true}}});
   EXPECT_EQ(list.Bytes(), (std::vector<uint8_t>{0x04, 0x07, 0x01, 0x00, 0x01, 0x05, 0x01, 'A', 0x01, 0x04, 0x01}));
@@ -171,6 +172,7 @@ TEST(RelayProtocol, FieldsOutOfTheirDeclaredRangesDropTheMessageAndNameTheField)
       w.WriteString("");
       w.WriteInt(0);
       w.WriteInt(0);
+      w.WriteBool(false);
     });
   };
   auto list = [](uint32_t pageSize) {

@@ -83,9 +83,10 @@ class RelayTest : public ::testing::Test {
     ASSERT_TRUE(relay_.Start());
   }
 
-  Created Create(ControlClient& client, const std::string& name, uint32_t size, const std::string& password = "") {
+  Created Create(ControlClient& client, const std::string& name, uint32_t size, const std::string& password = "",
+                 bool dedicated = false) {
     auto bytes = client.Ask(MessageType::CreateMatch, [&](NetWriter& w) {
-      CreateMatch{name, size, true, password, "", "", 0, 0}.Write(w);
+      CreateMatch{name, size, true, password, "", "", 0, 0, dedicated}.Write(w);
     });
     NetReader reader(bytes);
     Created created;
@@ -348,6 +349,36 @@ TEST_F(RelayTest, AClientsDisconnectFreesItsSlotAtOnceAndRefusedJoinsAndNamesAre
   EXPECT_TRUE(Join(late, created.info.networkId).answer.success);
   relay_.Poll(clock_ + 5, 0);  // past the grace that lets the last acknowledgements through
   EXPECT_EQ(relay_.PathCount(), 1u) << "the left path closes after its grace, the new one stays";
+  for (int fd : {hostGame, clientGame}) close(fd);
+}
+
+TEST_F(RelayTest, ADedicatedHostTakesNoSlot) {
+  uint16_t hostPort = 0, clientPort = 0;
+  int hostGame = UdpSocket(hostPort);
+  int clientGame = UdpSocket(clientPort);
+  ControlClient host(relay_, clock_), client(relay_, clock_), second(relay_, clock_), third(relay_, clock_);
+  Created created = Create(host, "Server", 2, "", true);
+  ASSERT_TRUE(created.answer.success) << created.answer.extendedInfo;
+  ASSERT_TRUE(Register(host, created.info.networkId, hostPort).success);
+  auto players = [&] {
+    std::vector<MatchSnapshot> listed = List(host);
+    return listed.size() == 1 ? listed[0].currentSize : -1;
+  };
+  EXPECT_EQ(players(), 0) << "a server on its own has no players";
+
+  Created joined = Join(client, created.info.networkId);
+  ASSERT_TRUE(joined.answer.success);
+  EXPECT_EQ(players(), 1);
+  const std::string goodbye{'\x00', '\x00', '\x84', '\xFF', '\x00', '\x01', '\x00', '\x00', '\x00', '\x00'};
+  SendTo(clientGame, joined.info.port, goodbye);
+  EXPECT_EQ(Receive(hostGame, relay_, clock_), goodbye);
+  EXPECT_EQ(players(), 0) << "the leaver's slot is free again";
+
+  // Its size counts players only: two join, the third finds it full.
+  EXPECT_TRUE(Join(second, created.info.networkId).answer.success);
+  EXPECT_TRUE(Join(third, created.info.networkId).answer.success);
+  EXPECT_EQ(players(), 2);
+  EXPECT_EQ(Join(client, created.info.networkId).answer.extendedInfo, "the match is full");
   for (int fd : {hostGame, clientGame}) close(fd);
 }
 

@@ -314,9 +314,11 @@ TEST_F(SessionTest, AServerRefusesClientsPastItsMaximumCountingItsOwn) {
   Step();
   Runtime& accepted = Join(host, "accepted");
   Runtime& refused = Join(host, "refused");
+  Step(3);  // the refusal reaches it, and it leaves
   EXPECT_TRUE(Net(accepted).ClientIsReady());
   EXPECT_FALSE(Net(refused).ClientActive());
   EXPECT_TRUE(Manager(refused).events.Has("OnClientDisconnect"));
+  EXPECT_EQ(Net(refused).RefusalReason(), "the server is full") << "told why, not just dropped";
   EXPECT_EQ(Net(host).Connections().size(), 2u);
   EXPECT_TRUE(host.GetLog().Contains("the server is full"));
 }
