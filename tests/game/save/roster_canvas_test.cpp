@@ -115,6 +115,12 @@ TEST_F(RosterCanvasTest, ChoosingABadgeIsRememberedAndDeletingItTakesItsKeysAndC
   Create(3, "Cy");
   const std::vector<CharacterSaveData> roster = Roster();
   ASSERT_EQ(roster.size(), 3u);
+  ASSERT_TRUE(Badges()[0]->GetComponent<Button>()->Press());
+  Frames(2);
+  EXPECT_EQ(runtime_->Prefs().GetInt(kRosterChoiceKey), 0);
+  EXPECT_EQ(Morkel::gameManager()->CharacterKey, roster[0].CharacterKey);
+  panels_->OpenPanelByName("LoadCharacter");
+  Frames(2);
   ASSERT_TRUE(Badges()[2]->GetComponent<Button>()->Press());
   Frames(2);
   EXPECT_TRUE(panels_->IsPanelOpened("EnterWorld"));
