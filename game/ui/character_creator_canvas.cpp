@@ -8,6 +8,7 @@
 #include "game/save/player_save.h"
 #include "game/ui/character_badge.h"
 #include "game/ui/panels_manager.h"
+#include "runtime/prefs/prefs.h"
 
 #include <algorithm>
 
