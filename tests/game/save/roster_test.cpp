@@ -1,4 +1,4 @@
-// roster_test.cpp: the roster scene played through its immediate-mode screens on a real store file:
+// roster_test.cpp: the roster played through its immediate-mode screens on a real store file:
 // creating, choosing (remembered across runs), refusing names and deleting; the character manager's
 // choice; the five models' looks.
 #include "game/character/character_manager.h"
@@ -30,7 +30,7 @@ class RosterTest : public ::testing::Test {
         .name = "roster", .prefsPath = dir_.File("prefs.sqlite3"), .captureLog = true, .echoLog = false});
     scope_ = std::make_unique<RuntimeScope>(*runtime_);
     runtime_->Service<Gui>();
-    ASSERT_TRUE(runtime_->LoadSceneNow("roster"));
+    ASSERT_TRUE(runtime_->LoadSceneNow("roster_immediate"));
     Frames(2);
     creator_ = runtime_->FindObjectOfType<CharacterCreator>();
     ASSERT_NE(creator_, nullptr);
@@ -154,7 +154,7 @@ TEST_F(RosterTest, TheFiveModelsEachHaveTheirOwnLook) {
   EXPECT_EQ(looks.size(), 5u);
 }
 
-// The roster scene carries its own copy of the first scene's managers (the game starts from it):
+// The roster scenes carry their own copy of the first scene's managers (the game starts from it):
 // the copy must not fall behind.
 TEST(RosterScene, HoldsTheFirstScenesManagersAsTheyAre) {
   auto managers = [](const std::string& scene) {
@@ -166,6 +166,7 @@ TEST(RosterScene, HoldsTheFirstScenesManagersAsTheyAre) {
     return found;
   };
   EXPECT_EQ(managers("roster"), managers("bootstrap"));
+  EXPECT_EQ(managers("roster_immediate"), managers("bootstrap"));
 }
 
 }  // namespace
