@@ -2,9 +2,12 @@
 #include "game/character/fps_camera.h"
 
 #include "game/items/item_sticker.h"
+#include "game/vehicles/character_driver.h"
+#include "game/vehicles/vehicle.h"
 #include "runtime/physics/physics.h"
 #include "runtime/render/camera.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace morkel {
@@ -77,19 +80,26 @@ void FPSCamera::Update() {
 
 void FPSCamera::PlaceOutside(Transform* camera, Transform& viewModel, float dt) {
   auto side = static_cast<float>(ThirdViewInvert);
-  Vec3 third{ThirdViewOffset.x * side, ThirdViewOffset.y, ThirdViewOffset.z * ThirdViewZoomMult};
+  Vehicle* vehicle = SeatedIn();
+  Vec3 offset = vehicle && vehicle->CameraOffset != Vector3::zero ? vehicle->CameraOffset : ThirdViewOffset;
+  Vec3 third{offset.x * side, offset.y, offset.z * ThirdViewZoomMult};
   Vec3 free{FreeViewOffset.x * side, FreeViewOffset.y, FreeViewOffset.z};
   Transform& rig = GetTransform();
 
   if (IsThirdView && camera) {
-    float distance = Distance(rig.Position(), camera->Position());
-    Vec3 origin = rig.Position() + rig.Right() * (ThirdViewOffset.x * side);
+    // As far as the camera is or is going: a ray only as long as the camera's current distance would
+    // miss the wall the camera was put against, and the camera would flicker out through it.
+    float distance = std::max(Distance(rig.Position(), camera->Position()), Distance(rig.Position(), rig.TransformPoint(third)));
+    Vec3 origin = rig.Position() + rig.Right() * (offset.x * side);
     GameObject& ownRoot = GetGameObject().Root();
+    GameObject* vehicleRoot = vehicle ? &vehicle->GetGameObject().Root() : nullptr;
     const RaycastHit* nearest = nullptr;
     std::vector<RaycastHit> hits = Physics::RaycastAll(origin, -rig.Forward(), distance);
     for (const RaycastHit& hit : hits) {
       Collider* collider = hit.collider.Get();
-      if (!collider || &collider->GetGameObject().Root() == &ownRoot) continue;
+      if (!collider) continue;
+      const GameObject& hitRoot = collider->GetGameObject().Root();
+      if (&hitRoot == &ownRoot || &hitRoot == vehicleRoot) continue;
       if (!nearest || hit.distance < nearest->distance) nearest = &hit;
     }
     if (nearest) {
@@ -103,6 +113,11 @@ void FPSCamera::PlaceOutside(Transform* camera, Transform& viewModel, float dt) 
     if (camera) camera->SetLocalPosition(Lerp(camera->LocalPosition(), free, kFollowRate * dt));
     viewModel.SetLocalScale(Vector3::zero);
   }
+}
+
+Vehicle* FPSCamera::SeatedIn() const {
+  const CharacterDriver* driver = GetComponentInParent<CharacterDriver>();
+  return driver && driver->DrivingSeat ? driver->CurrentVehicle.Get() : nullptr;
 }
 
 }  // namespace morkel

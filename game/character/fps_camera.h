@@ -5,10 +5,13 @@
 // frame (holding it still at the aim offset while aiming). Nothing happens without a view model point.
 //
 // Wall avoidance: a ray that reports every collider it crosses runs from the rig (shifted to the
-// camera's side) backwards as far as the camera currently is. The nearest hit whose collider exists and
+// camera's side) backwards as far as the camera currently is, or as its offset lies when that is further. The nearest hit whose collider exists and
 // whose root object is not the character's own places the camera at once; the hits come unsorted, and
 // taking the first reported one could leave the camera behind a nearer wall. With no such hit the
 // camera eases back to its offset by 30 x frame time of the remaining way each frame.
+//
+// Seated in a vehicle, the camera takes the vehicle's CameraOffset (when it gives one) and the
+// vehicle's own colliders never pull it in: the player would otherwise look at the inside of the car.
 #pragma once
 
 #include "runtime/core/core.h"
@@ -17,6 +20,7 @@ namespace morkel {
 
 class Camera;
 class ItemSticker;
+class Vehicle;
 
 class FPSCamera : public Component {
   MORKEL_COMPONENT(FPSCamera, Component)
@@ -56,6 +60,8 @@ class FPSCamera : public Component {
  private:
   // The third and free views' camera placement.
   void PlaceOutside(Transform* camera, Transform& viewModel, float dt);
+  // The vehicle this rig's character sits in, or none on foot.
+  Vehicle* SeatedIn() const;
 };
 
 }  // namespace morkel

@@ -111,15 +111,21 @@ void CarControl::ServerStep() {
     for (WheelCollider* wheel : {frontLeft, frontRight})
       if (wheel) wheel->SetBrakeTorque(0);
 
-  if (AudioSource* skid = skidAudio.Get()) {
-    WheelHit hit;
-    float slip = rearRight && rearRight->GetGroundHit(hit) ? std::abs(hit.sidewaysSlip) : 0;
-    skid->SetEnabled(slip > kSkidSlip);
-  }
+  UpdateSkidSound();
 
   inputAxis = Vec2(0, 0);
   inputBrake = false;
   engineUpdate();
+}
+
+void CarControl::UpdateSkidSound() {
+  AudioSource* skid = skidAudio.Get();
+  if (!skid) return;
+  WheelCollider* rearRight = Wheel_RR.Get();
+  WheelHit hit;
+  float slip = rearRight && rearRight->GetGroundHit(hit) ? std::abs(hit.sidewaysSlip) : 0;
+  bool slipping = slip > kSkidSlip;
+  if (skid->Enabled() != slipping) skid->SetEnabled(slipping);
 }
 
 void CarControl::engineUpdate() {
@@ -133,6 +139,8 @@ void CarControl::getengineUpdate() {
   for (WheelCollider* wheel : {Wheel_FL.Get(), Wheel_FR.Get()})
     if (wheel) wheel->SetSteerAngle(steerAngleTemp);
   if (Rigidbody* body = GetComponent<Rigidbody>()) body->SetIsKinematic(true);
+  // The kinematic body's wheels still read their slip from its motion, so a client hears the tyres too.
+  UpdateSkidSound();
   // For the driver's HUD only: the speed from the body's motion, the gear as the server would choose it.
   Vec3 position = GetTransform().Position();
   auto dt = static_cast<float>(Time::DeltaTime());

@@ -9,7 +9,7 @@
 // torque input.y x EngineTorque / ratio on the driven wheels, 0 on all four above maxSpeed, with the
 // engine off, or when the gear names no usable ratio; rear brakes 1000 while braking or with the
 // engine off; the skid sound while the rear-right wheel slips sideways more than 10 degrees; then the
-// input is used up.
+// input is used up. Clients switch the skid sound from their own wheels' slip.
 //
 // Wire: dirty bits 0-1: steerAngleTemp (float), audiopitch (float).
 #pragma once
@@ -45,6 +45,9 @@ class CarControl : public NetworkBehaviour {
   void ServerStep();
   void engineUpdate();
   void getengineUpdate();
+  // The skid sound on while the rear-right wheel's ground contact slips sideways more than kSkidSlip
+  // degrees, off otherwise (and without contact).
+  void UpdateSkidSound();
   // The ratio of the current gear, or 0 when the list is empty or the gear lies outside it.
   float CurrentRatio() const;
 

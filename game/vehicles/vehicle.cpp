@@ -28,6 +28,7 @@ MORKEL_NET_TABLE(Vehicle,
 void Vehicle::VisitFields(FieldVisitor& v) {
   Base::VisitFields(v);
   v.Field("VehicleName", VehicleName);
+  v.Field("CameraOffset", CameraOffset);
 }
 
 std::vector<Seat*> Vehicle::LiveSeats() const {

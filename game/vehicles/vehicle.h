@@ -79,6 +79,9 @@ class Vehicle : public DamageManager {
 
   std::vector<Ref<Seat>> Seats;
   std::string VehicleName;
+  // Where a passenger's third-person camera sits, local to its camera rig (x to the side, z backwards),
+  // far enough out to show the whole vehicle; zero keeps the person's own offset.
+  Vec3 CameraOffset{0, 0, 0};
   std::string VehicleID;
   bool incontrol = false;
   std::string SeatsData;

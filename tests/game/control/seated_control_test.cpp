@@ -66,7 +66,7 @@ TEST_F(SeatedControlTest, FGetsInWDrivesAndOneMoreFLeavesTheCarOnEveryMachine) {
   On(client, [&] { own.view->SwithView(); });
   Step(30);
   Transform& camera = own.camera->GetTransform();
-  EXPECT_NEAR(Distance(camera.LocalPosition(), Vec3(1, 0, -2)), 0, 0.05f) << "not pulled in by the car";
+  EXPECT_NEAR(Distance(camera.LocalPosition(), car->CameraOffset), 0, 0.05f) << "not pulled in by the car";
   On(client, [&] { own.view->SwithView(); });
   Step(2);
 

@@ -1,8 +1,9 @@
 // car_control_test.cpp: the car's server step on a small wheel fixture (engine, speed limit, driven
-// wheels, brakes, steering, bad gear content), the gear choice, and the seat text.
+// wheels, brakes, steering, bad gear content), the skid sound, the gear choice, and the seat text.
 #include "game/vehicles/car_control.h"
 #include "game/vehicles/seat.h"
 #include "game/vehicles/vehicle.h"
+#include "runtime/audio/audio.h"
 #include "runtime/physics/physics.h"
 
 #include <gtest/gtest.h>
@@ -123,6 +124,38 @@ TEST_F(CarFixture, TheServerStepTurnsInputIntoTorqueBrakesAndSteering) {
   EXPECT_FLOAT_EQ(wheels_[2]->SteerAngle(), 0);
   EXPECT_FLOAT_EQ(control_->steerAngleTemp, 5);
   EXPECT_FLOAT_EQ(control_->audiopitch, 1) << "standing: the engine idles at pitch 1";
+}
+
+TEST_F(CarFixture, TheSkidSoundPlaysWhileTheRearRightWheelSlipsPastTheThreshold) {
+  GameObject& sound = runtime_.CreateGameObject("Skid", car_);
+  auto& skid = sound.AddComponent<AudioSource>();
+  skid.SetClipName("hit");
+  skid.SetLoop(true);
+  skid.SetPlayOnAwake(true);
+  skid.SetEnabled(false);
+  control_->skidAudio = &skid;
+  control_->IsEngineStarted = true;
+  runtime_.Step(0.02);
+  ASSERT_FALSE(skid.Enabled()) << "at rest";
+  struct Case {
+    const char* what;
+    Vec3 velocity;  // the body's, set before the step; the car faces +Z
+    bool skids;
+  };
+  // A slide turns the car, so the cases below the threshold come first.
+  for (const Case& c : std::vector<Case>{{"rolling straight", {0, 0, 6}, false},
+                                         {"6 degrees off its heading", {0.6f, 0, 6}, false},
+                                         {"22 degrees off its heading", {2.4f, 0, 6}, true},
+                                         {"sliding sideways", {5, 0, 0}, true}}) {
+    SCOPED_TRACE(c.what);
+    for (int frame = 0; frame < 2; ++frame) {  // held for two frames: each reads a fresh physics step
+      body_->SetVelocity(c.velocity);
+      body_->SetAngularVelocity(Vec3(0, 0, 0));
+      runtime_.Step(0.02);
+    }
+    EXPECT_EQ(skid.Enabled(), c.skids);
+    EXPECT_EQ(skid.IsPlaying(), c.skids);
+  }
 }
 
 TEST_F(CarFixture, TheGearSearchWithRatiosThreeTwoOne) {
