@@ -59,6 +59,9 @@ const std::map<std::string, Shape>& Pictograms() {
   static const std::map<std::string, Shape> shapes = {
       {"circle", [](Vec2 p) { return Circle(p, {0, 0}, 0.45f); }},
       {"square", [](Vec2 p) { return Box(p, {0, 0}, {0.42f, 0.42f}, 0.06f); }},
+      {"person", [](Vec2 p) {  // a head over shoulders
+         return Union(Circle(p, {0, 0.24f}, 0.2f), Box(p, {0, -0.3f}, {0.36f, 0.2f}, 0.12f));
+       }},
       {"triangle", [](Vec2 p) { return Polygon(p, {{-0.5f, -0.4f}, {0.5f, -0.4f}, {0, 0.5f}}); }},
       {"cross", [](Vec2 p) {
          return Union(Segment(p, {-0.4f, -0.4f}, {0.4f, 0.4f}, 0.1f), Segment(p, {-0.4f, 0.4f}, {0.4f, -0.4f}, 0.1f));
