@@ -5,6 +5,7 @@
 //
 //   morkel_flood_ratios [flood seconds, default 20] [attack seconds, default 10]
 #include "apps/morkel-relay/relay_service.h"
+#include "tests/support/loopback_udp.h"
 
 #include <arpa/inet.h>
 #include <poll.h>
@@ -31,26 +32,6 @@ double Median(std::vector<double> samples) {
   if (samples.empty()) return -1;
   std::nth_element(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(samples.size() / 2), samples.end());
   return samples[samples.size() / 2];
-}
-
-int UdpSocket(uint16_t& port) {
-  int fd = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  port = ntohs(address.sin_port);
-  return fd;
-}
-
-sockaddr_in Loopback(uint16_t port) {
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_port = htons(port);
-  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  return to;
 }
 
 // ---------------- a host under empty datagrams ----------------
@@ -85,7 +66,7 @@ HostRun PlayWithFlood(double seconds, int floodPerSecond) {
   std::thread flooder([&] {
     if (floodPerSecond <= 0) return;
     int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in to = Loopback(port);
+    sockaddr_in to = LoopbackAddress(port);
     auto start = Clock::now();
     long sent = 0;
     while (!stop) {
@@ -177,7 +158,7 @@ std::unique_ptr<Transport> ControlConnection(uint16_t relayPort, PeerId& relay) 
 double RelayedRoundTrip(int socketFd, uint16_t port, double seconds) {
   std::vector<double> samples;
   char payload[64] = {};
-  sockaddr_in to = Loopback(port);
+  sockaddr_in to = LoopbackAddress(port);
   auto start = Clock::now();
   while (Seconds(start) < seconds) {
     auto sent = Clock::now();
@@ -209,7 +190,7 @@ RelayRun RelayUnderAttack(double seconds, int attackers) {
     while (!stop) service.Poll(Seconds(start), 1);
   });
   uint16_t hostPort = 0;
-  int hostFd = UdpSocket(hostPort);
+  int hostFd = LoopbackUdpSocket(hostPort);
   std::thread echo([&] {
     char buffer[2048];
     while (!stop) {
@@ -244,7 +225,7 @@ RelayRun RelayUnderAttack(double seconds, int attackers) {
   answer.Read(joined);
   path.Read(joined);
   uint16_t clientPort = 0;
-  int clientFd = UdpSocket(clientPort);
+  int clientFd = LoopbackUdpSocket(clientPort);
   if (answer.success) {
     run.quiet = RelayedRoundTrip(clientFd, path.port, seconds / 2);
     std::atomic<bool> attacking{true};

@@ -3,6 +3,7 @@
 //
 //   build/bench/bench/relay/morkel_relay_bench [pings]
 #include "apps/morkel-relay/relay_service.h"
+#include "tests/support/loopback_udp.h"
 
 #include <arpa/inet.h>
 #include <poll.h>
@@ -23,26 +24,6 @@ using namespace morkel;
 using namespace morkel::relay;
 using Clock = std::chrono::steady_clock;
 
-int UdpSocket(uint16_t& port) {
-  int fd = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  port = ntohs(address.sin_port);
-  return fd;
-}
-
-sockaddr_in Loopback(uint16_t port) {
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_port = htons(port);
-  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  return to;
-}
-
 double ThreadCpuSeconds() {
   timespec now{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
@@ -53,7 +34,7 @@ double ThreadCpuSeconds() {
 double MedianRoundTrip(int socketFd, uint16_t port, int pings) {
   std::vector<double> samples;
   char payload[64] = {};
-  sockaddr_in to = Loopback(port);
+  sockaddr_in to = LoopbackAddress(port);
   for (int i = 0; i < pings; ++i) {
     auto start = Clock::now();
     sendto(socketFd, payload, sizeof payload, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
@@ -119,7 +100,7 @@ int main(int argc, char** argv) {
 
   // The host: an echo server on its game port.
   uint16_t hostPort = 0;
-  int hostFd = UdpSocket(hostPort);
+  int hostFd = LoopbackUdpSocket(hostPort);
   std::thread echo([&] {
     char buffer[2048];
     while (!stop) {
@@ -163,7 +144,7 @@ int main(int argc, char** argv) {
   }
 
   uint16_t clientPort = 0;
-  int clientFd = UdpSocket(clientPort);
+  int clientFd = LoopbackUdpSocket(clientPort);
   double direct = MedianRoundTrip(clientFd, hostPort, pings);
   uint64_t forwardedBefore = service.Counters().forwardedDatagrams;
   measuring = true;

@@ -2,6 +2,7 @@
 // or relayed packet, password attempts are bounded per address before any key derivation, the
 // derivation budget serves sources without recent failures first, and silent joins free their slots.
 #include "apps/morkel-relay/relay_service.h"
+#include "tests/support/loopback_udp.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -12,26 +13,6 @@
 
 namespace morkel::relay {
 namespace {
-
-int UdpSocket(uint16_t& port) {
-  int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  port = ntohs(address.sin_port);
-  return fd;
-}
-
-void SendTo(int fd, uint16_t port, const std::string& text, int times = 1) {
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_port = htons(port);
-  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  for (int i = 0; i < times; ++i) sendto(fd, text.data(), text.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-}
 
 // A control connection that asks and waits, stepping the relay (and its clock) in between.
 class Control {
@@ -119,7 +100,7 @@ class RelayLimitsTest : public ::testing::Test {
   void TearDown() override {
     for (int fd : sockets_) close(fd);
   }
-  int Socket(uint16_t& port) { return sockets_.emplace_back(UdpSocket(port)); }
+  int Socket(uint16_t& port) { return sockets_.emplace_back(LoopbackUdpSocket(port, true)); }
 
   Log log_{"relay"};
   double clock_ = 0;
@@ -137,10 +118,10 @@ TEST_F(RelayLimitsTest, OnePollAnswersARequestAndForwardsADatagramQueuedBehindEm
   MatchInfo path;
   ASSERT_TRUE(client.Join(id, "", &path).success);
 
-  SendTo(joiner, relay.Port(), "", 150);
+  SendLoopback(joiner, relay.Port(), "", 150);
   client.Send(MessageType::ListMatches, [](NetWriter& w) { ListMatches{0, 10, "", false, 0, 0}.Write(w); });
-  SendTo(joiner, path.port, "", 150);
-  SendTo(joiner, path.port, "to the host");
+  SendLoopback(joiner, path.port, "", 150);
+  SendLoopback(joiner, path.port, "to the host");
   relay.Poll(clock_ += 0.01, 0);
 
   EXPECT_TRUE(client.Await(false).success) << "answered in that one poll";
@@ -192,7 +173,7 @@ TEST_F(RelayLimitsTest, SilentJoinsFreeTheirSlotsOnceTheFirstPacketDeadlinePasse
   for (Control* silent : {&a, &b, &c}) ASSERT_TRUE(silent->Join(id).success);
   MatchInfo path;
   ASSERT_TRUE(d.Join(id, "", &path).success);
-  SendTo(talker, path.port, "hello");
+  SendLoopback(talker, path.port, "hello");
   EXPECT_EQ(late.Join(id).extendedInfo, "the match is full");
 
   clock_ += 2;

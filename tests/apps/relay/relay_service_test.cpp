@@ -1,6 +1,7 @@
 // relay_service_test.cpp: the relay's match requests, refusals, passwords and relayed paths, with the
 // service in this process and plain ENet and UDP clients on 127.0.0.1.
 #include "apps/morkel-relay/relay_service.h"
+#include "tests/support/loopback_udp.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -254,26 +255,6 @@ TEST_F(RelayTest, APeerSendingMalformedRequestsIsDisconnectedAndItsMatchEndsWith
   EXPECT_TRUE(named) << "the drop names the field";
 }
 
-int UdpSocket(uint16_t& port) {
-  int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  port = ntohs(address.sin_port);
-  return fd;
-}
-
-void SendTo(int fd, uint16_t port, const std::string& text) {
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_port = htons(port);
-  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  sendto(fd, text.data(), text.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-}
-
 std::string Receive(int fd, RelayService& relay, double& clock, uint16_t* fromPort = nullptr) {
   for (int i = 0; i < 200; ++i) {
     relay.Poll(clock += 0.01, 2);
@@ -291,9 +272,9 @@ std::string Receive(int fd, RelayService& relay, double& clock, uint16_t* fromPo
 
 TEST_F(RelayTest, APathForwardsDatagramsBothWaysAndEachClientGetsItsOwnPath) {
   uint16_t hostPort = 0, clientPort = 0, otherPort = 0;
-  int hostGame = UdpSocket(hostPort);
-  int clientGame = UdpSocket(clientPort);
-  int otherGame = UdpSocket(otherPort);
+  int hostGame = LoopbackUdpSocket(hostPort, true);
+  int clientGame = LoopbackUdpSocket(clientPort, true);
+  int otherGame = LoopbackUdpSocket(otherPort, true);
   ControlClient host(relay_, clock_), client(relay_, clock_), other(relay_, clock_);
   Created created = Create(host, "Relayed", 4);
   ASSERT_TRUE(Register(host, created.info.networkId, hostPort).success);
@@ -302,15 +283,15 @@ TEST_F(RelayTest, APathForwardsDatagramsBothWaysAndEachClientGetsItsOwnPath) {
   ASSERT_TRUE(joined.answer.success && joinedToo.answer.success);
   EXPECT_NE(joined.info.port, joinedToo.info.port);
 
-  SendTo(clientGame, joined.info.port, "hello host");
+  SendLoopback(clientGame, joined.info.port, "hello host");
   uint16_t seenFrom = 0;
   EXPECT_EQ(Receive(hostGame, relay_, clock_, &seenFrom), "hello host");
-  SendTo(otherGame, joinedToo.info.port, "me too");
+  SendLoopback(otherGame, joinedToo.info.port, "me too");
   uint16_t seenFromOther = 0;
   EXPECT_EQ(Receive(hostGame, relay_, clock_, &seenFromOther), "me too");
   EXPECT_NE(seenFrom, seenFromOther) << "the host sees two peers";
 
-  SendTo(hostGame, seenFrom, "hello client");
+  SendLoopback(hostGame, seenFrom, "hello client");
   EXPECT_EQ(Receive(clientGame, relay_, clock_), "hello client");
   EXPECT_EQ(relay_.Counters().forwardedDatagrams, 3u);
   for (int fd : {hostGame, clientGame, otherGame}) close(fd);
@@ -324,8 +305,8 @@ namespace {
 
 TEST_F(RelayTest, AClientsDisconnectFreesItsSlotAtOnceAndRefusedJoinsAndNamesAreLoggedWithTheirReason) {
   uint16_t hostPort = 0, clientPort = 0;
-  int hostGame = UdpSocket(hostPort);
-  int clientGame = UdpSocket(clientPort);
+  int hostGame = LoopbackUdpSocket(hostPort, true);
+  int clientGame = LoopbackUdpSocket(clientPort, true);
   ControlClient host(relay_, clock_), client(relay_, clock_), late(relay_, clock_);
   Created created = Create(host, "Pair", 2);
   ASSERT_TRUE(Register(host, created.info.networkId, hostPort).success);
@@ -341,7 +322,7 @@ TEST_F(RelayTest, AClientsDisconnectFreesItsSlotAtOnceAndRefusedJoinsAndNamesAre
 
   // The client's ENet says goodbye through its path: the slot is free long before the path's idle timeout.
   const std::string goodbye{'\x00', '\x00', '\x84', '\xFF', '\x00', '\x01', '\x00', '\x00', '\x00', '\x00'};
-  SendTo(clientGame, joined.info.port, goodbye);
+  SendLoopback(clientGame, joined.info.port, goodbye);
   EXPECT_EQ(Receive(hostGame, relay_, clock_), goodbye) << "the goodbye still reaches the host";
   std::vector<MatchSnapshot> listed = List(host);
   ASSERT_EQ(listed.size(), 1u);
@@ -354,8 +335,8 @@ TEST_F(RelayTest, AClientsDisconnectFreesItsSlotAtOnceAndRefusedJoinsAndNamesAre
 
 TEST_F(RelayTest, ADedicatedHostTakesNoSlot) {
   uint16_t hostPort = 0, clientPort = 0;
-  int hostGame = UdpSocket(hostPort);
-  int clientGame = UdpSocket(clientPort);
+  int hostGame = LoopbackUdpSocket(hostPort, true);
+  int clientGame = LoopbackUdpSocket(clientPort, true);
   ControlClient host(relay_, clock_), client(relay_, clock_), second(relay_, clock_), third(relay_, clock_);
   Created created = Create(host, "Server", 2, "", true);
   ASSERT_TRUE(created.answer.success) << created.answer.extendedInfo;
@@ -370,7 +351,7 @@ TEST_F(RelayTest, ADedicatedHostTakesNoSlot) {
   ASSERT_TRUE(joined.answer.success);
   EXPECT_EQ(players(), 1);
   const std::string goodbye{'\x00', '\x00', '\x84', '\xFF', '\x00', '\x01', '\x00', '\x00', '\x00', '\x00'};
-  SendTo(clientGame, joined.info.port, goodbye);
+  SendLoopback(clientGame, joined.info.port, goodbye);
   EXPECT_EQ(Receive(hostGame, relay_, clock_), goodbye);
   EXPECT_EQ(players(), 0) << "the leaver's slot is free again";
 
