@@ -25,6 +25,8 @@ int FuzzContent(const uint8_t* data, size_t size);
 int FuzzBotScript(const uint8_t* data, size_t size);
 // A character's item list text (set or added) and attachment-point text: first byte which.
 int FuzzInventoryTexts(const uint8_t* data, size_t size);
+// A character's save text as a client sends it to its host (parsed, stored and read back).
+int FuzzSaveText(const uint8_t* data, size_t size);
 // The network layer's own dispatch over its test classes (tests/runtime/net/fuzz_dispatch.cpp).
 int FuzzNetDispatch(const uint8_t* data, size_t size);
 
@@ -32,6 +34,7 @@ inline constexpr FuzzTarget kFuzzTargets[] = {
     {"game_messages", FuzzGameMessages}, {"relay_protocol", FuzzRelayProtocol},
     {"content", FuzzContent},            {"bot_script", FuzzBotScript},
     {"inventory_texts", FuzzInventoryTexts}, {"net_dispatch", FuzzNetDispatch},
+    {"save_text", FuzzSaveText},
 };
 
 }  // namespace morkel::fuzz

@@ -1,13 +1,15 @@
 // text_fuzz.cpp: the text parsers: content JSON (templates and scenes), bot scripts, a character's
-// item list and attachment-point texts.
+// item list and attachment-point texts, and the save text a client sends its host.
 #include "game/bot/bot_script.h"
 #include "game/character/character_inventory.h"
 #include "game/core/morkel.h"
 #include "game/items/item_manager.h"
+#include "game/save/player_save_data.h"
 #include "runtime/core/core.h"
 #include "runtime/core/templates.h"
 #include "tests/fuzz/fuzz_targets.h"
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -75,6 +77,17 @@ int FuzzInventoryTexts(const uint8_t* data, size_t size) {
   }
   field.machine->Step(0.02);
   inventory->SetItemsFromText("|||");
+  return 0;
+}
+
+int FuzzSaveText(const uint8_t* data, size_t size) {
+  std::optional<PlayerSaveData> record = ParseSaveText(Text(data, size));
+  if (!record) return 0;
+  ParsePositionText(record->Position);
+  // What a host stores from a parsed text reads back as the same record.
+  std::string stored = SaveText(*record);
+  std::optional<PlayerSaveData> again = ParseSaveText(stored);
+  if (!again || SaveText(*again) != stored) std::abort();
   return 0;
 }
 
