@@ -40,6 +40,7 @@ struct RenderSystem::View {
   int pointCount = 0;
   std::array<Vec4, kMaxPointLights> pointPlaces{};  // position, range
   std::array<Vec3, kMaxPointLights> pointColors{};  // colour times intensity
+  Vec3 particleLight{1, 1, 1};  // ambient and sun on smoke, at most white
 
   bool SphereVisible(Vec3 centre, float radius) const {
     for (const Vec4& plane : planes)
@@ -381,6 +382,8 @@ void RenderSystem::DrawCamera(Camera& camera, const SunState& sun) {
   view.planes = FrustumPlanes(view.viewProjection);
   view.mask = camera.CullingMask();
   view.settings = &runtime_.Service<RenderSettings>();
+  // Smoke is lit as a sphere would be on average: more of the sun the higher it stands.
+  view.particleLight = Rgb(view.settings->ambientLight) + sun.color * (0.5f + 0.5f * std::max(-sun.direction.y, 0.0f));
   for (Light* light : Light::NearestPointLights(view.position)) {
     view.pointPlaces[view.pointCount] = Vec4(light->GetTransform().Position(), light->Range());
     view.pointColors[view.pointCount] = Rgb(light->GetColor()) * light->Intensity();
@@ -489,6 +492,12 @@ void RenderSystem::DrawParticles(const View& view, const std::vector<ParticleSys
   Vec4 fog = FogParams(settings);
   glUniform4fv(p.fogParams, 1, glm::value_ptr(fog));
   glUniform1i(p.fogOn, settings.fog ? 1 : 0);
+  glUniform3fv(p.light, 1, glm::value_ptr(view.particleLight));
+  glUniform1i(p.pointCount, view.pointCount);
+  if (view.pointCount > 0) {
+    glUniform4fv(p.pointPlace, view.pointCount, glm::value_ptr(view.pointPlaces[0]));
+    glUniform3fv(p.pointColor, view.pointCount, glm::value_ptr(view.pointColors[0]));
+  }
   glDisable(GL_CULL_FACE);
   glBindVertexArray(gpu_->particleVertexArray);
   glBindBuffer(GL_ARRAY_BUFFER, gpu_->particleInstances);

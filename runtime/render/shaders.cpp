@@ -192,10 +192,22 @@ layout(location = 1) in vec4 iPlace;  // position, size
 layout(location = 2) in vec4 iColor;
 uniform mat4 uView;
 uniform mat4 uProjection;
+uniform vec3 uLight;  // ambient and sun light on a particle
+uniform int uPointCount;
+uniform vec4 uPointPlace[MAX_POINT_LIGHTS];
+uniform vec3 uPointColor[MAX_POINT_LIGHTS];
 out vec2 vCorner;
 out vec4 vColor;
 out float vDistance;
+out vec3 vLight;
 void main() {
+  vec3 light = uLight;
+  for (int i = 0; i < uPointCount; ++i) {
+    vec3 toLight = uPointPlace[i].xyz - iPlace.xyz;
+    float near = clamp(1.0 - dot(toLight, toLight) / (uPointPlace[i].w * uPointPlace[i].w), 0.0, 1.0);
+    light += uPointColor[i] * near * near;
+  }
+  vLight = min(light, vec3(1.0));
   vec4 view = uView * vec4(iPlace.xyz, 1.0);
   vDistance = length(view.xyz);
   view.xy += aCorner * iPlace.w * 0.5;
@@ -209,6 +221,7 @@ const char* kParticleFragment = R"(
 in vec2 vCorner;
 in vec4 vColor;
 in float vDistance;
+in vec3 vLight;
 uniform vec3 uFogColor;
 uniform vec4 uFogParams;
 uniform bool uFogOn;
@@ -222,7 +235,8 @@ void main() {
   if (uAdditive) {
     fragColor = vec4(vColor.rgb * alpha * (1.0 - fog), 1.0);
   } else {
-    fragColor = vec4(mix(vColor.rgb, uFogColor, fog), alpha);
+    // Smoke and dust take the light around them (glowing particles are additive and give their own).
+    fragColor = vec4(mix(vColor.rgb * vLight, uFogColor, fog), alpha);
   }
 }
 )";
@@ -302,6 +316,10 @@ bool Programs::Build() {
   particles.fogParams = particleAt("uFogParams");
   particles.fogOn = particleAt("uFogOn");
   particles.additive = particleAt("uAdditive");
+  particles.light = particleAt("uLight");
+  particles.pointCount = particleAt("uPointCount");
+  particles.pointPlace = particleAt("uPointPlace");
+  particles.pointColor = particleAt("uPointColor");
   glUseProgram(0);
   return true;
 }

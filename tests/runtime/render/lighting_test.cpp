@@ -1,5 +1,6 @@
 // lighting_test.cpp: pictures of the light a night needs: a set sun lights nothing (least of all from
-// below), point lights fade out over their range, and the sky deepens overhead by its zenith tint.
+// below), point lights fade out over their range, smoke takes the light around it, and the sky deepens
+// overhead by its zenith tint.
 #include "tests/runtime/render/render_fixture.h"
 
 namespace morkel {
@@ -74,6 +75,26 @@ TEST_F(LightingTest, APointLightFadesWithDistanceAndIsGoneAtItsRange) {
   light.SetEnabled(false);
   image = Frame();
   EXPECT_TRUE(Near(PixelAt(image, camera, {0, 0, 0}), Color(0.1f, 0.1f, 0.1f, 1)));
+}
+
+TEST_F(LightingTest, SmokeIsAsDarkAsItsSurroundingsButGlowingParticlesAreNot) {
+  Ambient(0.25f);
+  MakeCamera({0, 0, -5});
+  GameObject& effect = GetRuntime().CreateGameObject("smoke");
+  ParticleSystem& particles = effect.AddComponent<ParticleSystem>();
+  auto& settings = particles.GetSettings();
+  settings.speed = settings.speedRandom = settings.sizeRandom = settings.emissionRate = settings.shapeRadius = 0;
+  settings.size = 2;
+  settings.lifetime = 10;
+  settings.startColor = settings.endColor = Color(0.8f, 0.8f, 0.8f, 1);
+  particles.Emit(1);
+  EXPECT_TRUE(Near(Frame().At(kWidth / 2, kHeight / 2), Color(0.2f, 0.2f, 0.2f, 1)));
+  GetRuntime().Service<RenderSettings>().ambientLight = Color(2, 2, 2, 1);
+  EXPECT_TRUE(Near(Frame().At(kWidth / 2, kHeight / 2), Color(0.8f, 0.8f, 0.8f, 1))) << "never lit past its colour";
+  GetRuntime().Service<RenderSettings>().ambientLight = Color(0, 0, 0, 1);
+  settings.additive = true;
+  Color glow = Frame().At(kWidth / 2, kHeight / 2);
+  EXPECT_GT(glow.r, 0.85f) << "additive particles give their own light";
 }
 
 TEST_F(LightingTest, TheSkyOverheadIsItsTintTimesTheZenithTintAndTheHorizonItsFog) {
