@@ -36,9 +36,8 @@ void DayNightCycle::Start() {
     if (StartTimeOfDay* start = runtime->FindService<StartTimeOfDay>()) Timer = start->timer;
   timeTemp = Time::Now();
   fade = Timer;
-  // The next step goes to the next whole step of the day after Timer.
-  int perDay = StepsPerDay();
-  *steps_ = perDay > 0 ? static_cast<int>(std::floor(Clamp01(Timer) * static_cast<float>(perDay) + 1e-4f)) : 0;
+  *startFade_ = Timer;
+  *steps_ = 0;
 }
 
 void DayNightCycle::Update() {
@@ -65,11 +64,14 @@ void DayNightCycle::AdvanceStepped() {
   if (now >= timeTemp + static_cast<double>(TimePerDay) / perDay) {
     timeTemp = now;
     ++*steps_;
-    fade = static_cast<float>(*steps_) / static_cast<float>(perDay);
+    fade = *startFade_ + static_cast<float>(*steps_) / static_cast<float>(perDay);
   }
-  if (*steps_ >= perDay) {
+  // The day ends at the step that takes the target to 1 (counted whole, so no rounding decides it).
+  int stepsToDayEnd = static_cast<int>(std::ceil((1 - *startFade_) * static_cast<float>(perDay) - 1e-3f));
+  if (*steps_ >= stepsToDayEnd) {
     Timer = 0;
     fade = 0;
+    *startFade_ = 0;
     *steps_ = 0;
     return;
   }

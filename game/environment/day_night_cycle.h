@@ -5,8 +5,9 @@
 //
 // Two ways to advance. Continuous (FadeOnTime false): Timer grows by frame time / TimePerDay and goes
 // back to 0 in the frame after it passes 1. Stepped (FadeOnTime true): a target moves on by one step of
-// a day every TimePerDay / MaxFade seconds and Timer closes a tenth of the gap to it each frame; the
-// steps are counted whole, so the day begins again exactly at the MaxFade-th step. With Freeze nothing
+// a day every TimePerDay / MaxFade seconds from where Timer stood at the start, and Timer closes a tenth
+// of the gap to it each frame; the steps are counted whole, so the day begins again exactly at the step
+// that takes the target to 1 (the MaxFade-th of a day from sunrise). With Freeze nothing
 // advances, but the colours and the sun still follow Timer, so a time written from outside (a client
 // shown the server's time) still moves the sky.
 //
@@ -50,7 +51,10 @@ class DayNightCycle : public Component {
   void AdvanceStepped();
   int StepsPerDay() const;
 
-  Transient<int> steps_;  // stepped mode: whole steps of today taken (fade = steps_ / MaxFade)
+  // Stepped mode: the target is where today's stepping began (Timer at the start, then 0) and whole
+  // steps after it: fade = startFade_ + steps_ / MaxFade.
+  Transient<float> startFade_;
+  Transient<int> steps_;
 };
 
 // A time of day every cycle of one runtime starts at instead of its scene's Timer (a picture of the

@@ -81,6 +81,30 @@ TEST_F(DayNightCycleTest, ASteppedDayMovesItsTargetByOneStepEveryThirtySecondsAn
   EXPECT_NEAR(runtime_.GetClock().time - start, 600, 20 * kFrame + 1e-6);
 }
 
+TEST_F(DayNightCycleTest, ASteppedDayStartedPartWayEndsAtTheStepThatTakesItsTargetToOne) {
+  struct Case {
+    float start;
+    int steps;
+  };
+  for (Case c : {Case{0.5f, 10}, Case{0.125f, 18}, Case{0.95f, 1}}) {
+    Runtime runtime({.name = "case", .echoLog = false});
+    RuntimeScope scope(runtime);
+    auto& cycle = runtime.CreateGameObject("Cycle").AddComponent<DayNightCycle>();
+    cycle.TimePerDay = 20;  // a step a second
+    cycle.Timer = c.start;
+    runtime.Step(kFrame);
+    EXPECT_EQ(cycle.fade, c.start) << "the target starts at the time of day";
+    int steps = 0;
+    for (int frame = 0; frame < 400 && cycle.fade != 0; ++frame) {
+      float before = cycle.fade;
+      runtime.Step(kFrame);
+      steps += cycle.fade != before ? 1 : 0;
+    }
+    EXPECT_EQ(steps, c.steps) << c.start;
+    EXPECT_EQ(cycle.Timer, 0.0f) << c.start;
+  }
+}
+
 TEST_F(DayNightCycleTest, AFrozenClockKeepsItsTimeButTheSkyLightAndSunFollowAWrittenTime) {
   cycle_->Freeze = true;
   cycle_->LightRotation = true;
