@@ -4,6 +4,7 @@
 #include "apps/common/session_launcher.h"
 #include "apps/morkel/saves_command.h"
 #include "game/bot/bot_runner.h"
+#include "game/environment/day_night_cycle.h"
 #include "game/world/link_opener.h"
 #include "game/save/player_save_data.h"
 #include "runtime/input/input.h"
@@ -43,6 +44,7 @@ struct Options {
   std::string userName;
   std::string passwordFile;
   float sensitivity = 0;  // 0: the stored one
+  float timeOfDay = -1;   // negative: the level's own
 };
 
 // Where a program reads and writes must be there before it starts: a missing folder ends it with
@@ -124,6 +126,9 @@ int main(int argc, char** argv) {
   app.add_option("--sensitivity", options.sensitivity,
                  "Mouse look speed, a factor on 0.15 degrees a mouse count (kept as the player's setting)")
       ->check(CLI::Range(morkel::Input::kMinMouseSensitivity, morkel::Input::kMaxMouseSensitivity));
+  app.add_option("--time-of-day", options.timeOfDay,
+                 "Start the level's day at this time: 0 sunrise, 0.25 noon, 0.5 sunset, 0.75 midnight")
+      ->check(CLI::Range(0.0, 1.0));
   app.add_option("--bot", options.bot, "Play the local player from this script (alone in the Forest by default)");
 
   auto* sessions = app.add_option_group("Sessions", "Start a session at once (each starts headless too)");
@@ -216,6 +221,7 @@ int main(int argc, char** argv) {
   // A host's log is read later, next to other machines' logs: its lines carry the time.
   if (request.kind == Kind::Host || request.kind == Kind::HostOnline) runtime.GetLog().SetTimestamps(true);
   runtime.GetLog().Info(std::string("Morkel ") + MORKEL_VERSION + (headless ? " (headless)" : ""));
+  if (options.timeOfDay >= 0) runtime.Service<morkel::StartTimeOfDay>().timer = options.timeOfDay;
 
   // The player's mouse look speed: given here it is kept for the next runs.
   morkel::PreferenceStore& prefs = runtime.Prefs();

@@ -6,8 +6,9 @@
 //   {"type": "Camera", "fieldOfView": 60, "nearClipPlane": 0.3, "farClipPlane": 1000, "depth": 0,
 //    "clear": "sky" | "color" | "depth" | "nothing", "backgroundColor": "#304878", "rect": [0, 0, 1, 1],
 //    "cullingMask": -1}                       (tag the object "MainCamera" for Camera::Main)
-//   {"type": "Light", "color": "#FFEECC", "intensity": 1, "shadows": true, "shadowStrength": 0.75}
-//                                             (shines along its object's forward axis)
+//   {"type": "Light", "kind": "directional" | "point", "color": "#FFEECC", "intensity": 1, "range": 10,
+//    "shadows": true, "shadowStrength": 0.75}  (a directional light shines along its object's forward
+//                                             axis; a point light from its position out to its range)
 //   {"type": "MeshRenderer", "mesh": "box" | "sphere" | "capsule" | "cylinder" | "cone" | "plane" | "quad"
 //    | "tree_pine" | "tree_broadleaf" | "tree_bush", "castShadows": true,
 //    "material": {"color": "#RRGGBB", "texture": "textures/x.png", "tiling": [1, 1], "lit": true,
@@ -26,10 +27,11 @@
 //    "shape": "point" | "sphere" | "cone", "shapeRadius": 0.1, "shapeAngle": 25, "additive": false}
 //   {"type": "RenderEnvironment", "ambientLight": ..., "fog": true, "fogColor": ...,
 //    "fogMode": "linear" | "exp" | "exp2", "fogDensity": 0.01, "fogStartDistance": 40,
-//    "fogEndDistance": 350, "skyTint": ..., "sunSize": 1}
+//    "fogEndDistance": 350, "skyTint": ..., "zenithTint": "#FFFFFF", "sunSize": 1}
 #pragma once
 
 #include "runtime/render/camera.h"
+#include "runtime/render/color_ramp.h"
 #include "runtime/render/light.h"
 #include "runtime/render/mesh.h"
 #include "runtime/render/mesh_renderer.h"

@@ -49,6 +49,10 @@ Color EnvironmentSettings::HorizonColor() const {
   return Lerp(skyTint, Color(1, 1, 1, 1), 0.35f);
 }
 
+Color EnvironmentSettings::ZenithColor() const {
+  return Color(skyTint.r * zenithTint.r, skyTint.g * zenithTint.g, skyTint.b * zenithTint.b, skyTint.a);
+}
+
 void EnvironmentSettings::VisitFields(FieldVisitor& visitor) {
   visitor.Field("ambientLight", ambientLight);
   visitor.Field("fog", fog);
@@ -60,6 +64,7 @@ void EnvironmentSettings::VisitFields(FieldVisitor& visitor) {
   visitor.Field("fogStartDistance", fogStartDistance);
   visitor.Field("fogEndDistance", fogEndDistance);
   visitor.Field("skyTint", skyTint);
+  visitor.Field("zenithTint", zenithTint);
   visitor.Field("sunSize", sunSize);
 }
 

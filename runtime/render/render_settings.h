@@ -2,9 +2,10 @@
 // tint. Game code writes RenderSettings::Get() at any time (the day-night cycle does so every frame);
 // a scene sets its starting values with a RenderEnvironment component, applied when it is enabled.
 //
-// The sky is a gradient from the tint overhead to the horizon colour, which is the fog colour while
-// fog is on (so distant ground melts into the sky) and a lightened tint otherwise, with a sun disc
-// in the colour of the sun light. With no camera at all the screen is cleared to the tint.
+// The sky is a gradient from the tint times the zenith tint overhead to the horizon colour, which is
+// the fog colour while fog is on (so distant ground melts into the sky) and a lightened tint otherwise,
+// with a sun disc in the colour of the sun light. With no camera at all the screen is cleared to the
+// tint. A cycle that gives the tint and the fog one colour keeps a deeper sky overhead by its zenith tint.
 #pragma once
 
 #include "runtime/core/component.h"
@@ -28,12 +29,14 @@ struct EnvironmentSettings {
   float fogStartDistance = 40;     // linear mode: no fog nearer than this
   float fogEndDistance = 350;      // linear mode: only fog from here on
   Color skyTint{0.36f, 0.56f, 0.85f, 1};  // the sky overhead
+  Color zenithTint{1, 1, 1, 1};           // multiplies the tint overhead (white: the tint itself)
   float sunSize = 1;               // sun disc scale; 0 hides it
 
   // How much of a point `distance` away is fog, 0..1 (0 with fog off).
   float FogFactor(float distance) const;
-  // The sky's colour at the horizon.
+  // The sky's colour at the horizon, and straight overhead.
   Color HorizonColor() const;
+  Color ZenithColor() const;
   void VisitFields(FieldVisitor& visitor);
 };
 

@@ -37,6 +37,10 @@ struct RenderSystem::View {
   std::array<Vec4, 6> planes;  // inward: dot(plane.xyz, p) + plane.w >= 0 inside
   uint32_t mask = 0xFFFFFFFFu;
   const EnvironmentSettings* settings = nullptr;
+  int pointCount = 0;
+  std::array<Vec4, kMaxPointLights> pointPlaces{};  // position, range
+  std::array<Vec3, kMaxPointLights> pointColors{};  // colour times intensity
+  Vec3 particleLight{1, 1, 1};  // ambient and sun on smoke, at most white
 
   bool SphereVisible(Vec3 centre, float radius) const {
     for (const Vec4& plane : planes)
@@ -95,7 +99,8 @@ void RenderSystem::RenderFrame() {
   if (Light* light = Light::Sun()) {
     sun.direction = Normalized(light->Direction());
     if (SqrMagnitude(sun.direction) < 0.5f) sun.direction = Vec3(0, -1, 0);
-    sun.color = Rgb(light->GetColor()) * light->Intensity();
+    // A sun that has set lights nothing: no light from below the ground, no shadows, no disc.
+    sun.color = Rgb(light->GetColor()) * light->Intensity() * SunAboveHorizon(sun.direction);
     sun.shadows = light->Shadows() && options_.shadows;
     sun.shadowStrength = light->ShadowStrength();
   }
@@ -224,6 +229,11 @@ void RenderSystem::SetSurfaceFrame(const SurfaceProgram& p, const View& view, co
   glUniform1f(p.shadowStrength, sun.shadowStrength);
   glUniform1f(p.shadowTexel, gpu_->shadowMap.Size() ? 1.0f / gpu_->shadowMap.Size() : 0.0f);
   glUniform1f(p.shadowFade, 0.15f);
+  glUniform1i(p.pointCount, view.pointCount);
+  if (view.pointCount > 0) {
+    glUniform4fv(p.pointPlace, view.pointCount, glm::value_ptr(view.pointPlaces[0]));
+    glUniform3fv(p.pointColor, view.pointCount, glm::value_ptr(view.pointColors[0]));
+  }
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadows ? gpu_->shadowMap.Texture() : 0);
   glActiveTexture(GL_TEXTURE0);
@@ -345,7 +355,7 @@ void RenderSystem::DrawSky(const View& view, const SunState& sun) {
   Mat4 inverse = glm::inverse(view.viewProjection);
   glUniformMatrix4fv(gpu_->programs.sky.inverseViewProjection, 1, GL_FALSE, glm::value_ptr(inverse));
   glUniform3fv(gpu_->programs.sky.cameraPosition, 1, glm::value_ptr(view.position));
-  Vec3 tint = Rgb(settings.skyTint), horizon = Rgb(settings.HorizonColor());
+  Vec3 tint = Rgb(settings.ZenithColor()), horizon = Rgb(settings.HorizonColor());
   glUniform3fv(gpu_->programs.sky.tint, 1, glm::value_ptr(tint));
   glUniform3fv(gpu_->programs.sky.horizon, 1, glm::value_ptr(horizon));
   glUniform3fv(gpu_->programs.sky.sunDirection, 1, glm::value_ptr(sun.direction));
@@ -372,6 +382,13 @@ void RenderSystem::DrawCamera(Camera& camera, const SunState& sun) {
   view.planes = FrustumPlanes(view.viewProjection);
   view.mask = camera.CullingMask();
   view.settings = &runtime_.Service<RenderSettings>();
+  // Smoke is lit as a sphere would be on average: more of the sun the higher it stands.
+  view.particleLight = Rgb(view.settings->ambientLight) + sun.color * (0.5f + 0.5f * std::max(-sun.direction.y, 0.0f));
+  for (Light* light : Light::NearestPointLights(view.position)) {
+    view.pointPlaces[view.pointCount] = Vec4(light->GetTransform().Position(), light->Range());
+    view.pointColors[view.pointCount] = Rgb(light->GetColor()) * light->Intensity();
+    ++view.pointCount;
+  }
 
   gpu_->target.Bind();
   glViewport(x, y, width, height);
@@ -475,6 +492,12 @@ void RenderSystem::DrawParticles(const View& view, const std::vector<ParticleSys
   Vec4 fog = FogParams(settings);
   glUniform4fv(p.fogParams, 1, glm::value_ptr(fog));
   glUniform1i(p.fogOn, settings.fog ? 1 : 0);
+  glUniform3fv(p.light, 1, glm::value_ptr(view.particleLight));
+  glUniform1i(p.pointCount, view.pointCount);
+  if (view.pointCount > 0) {
+    glUniform4fv(p.pointPlace, view.pointCount, glm::value_ptr(view.pointPlaces[0]));
+    glUniform3fv(p.pointColor, view.pointCount, glm::value_ptr(view.pointColors[0]));
+  }
   glDisable(GL_CULL_FACE);
   glBindVertexArray(gpu_->particleVertexArray);
   glBindBuffer(GL_ARRAY_BUFFER, gpu_->particleInstances);

@@ -1,6 +1,9 @@
 // shaders.cpp: GLSL sources of the renderer. Everything is flat-shaded from face normals carried by
-// the vertices; lighting is one directional sun, a hemisphere-weighted ambient term and distance fog.
+// the vertices; lighting is one directional sun, a few point lights, a hemisphere-weighted ambient term
+// and distance fog.
 #include "runtime/render/shaders.h"
+
+#include "runtime/render/light.h"
 
 #include <string>
 
@@ -86,7 +89,23 @@ uniform bool uShadowOn;
 uniform float uShadowStrength;
 uniform float uShadowTexel;
 uniform float uShadowFade;  // fraction of the shadow area over which shadows fade out at its rim
+uniform int uPointCount;
+uniform vec4 uPointPlace[MAX_POINT_LIGHTS];  // position, range
+uniform vec3 uPointColor[MAX_POINT_LIGHTS];  // colour times intensity
 out vec4 fragColor;
+
+// Lambert light of the point lights, each falling smoothly to nothing at its range.
+vec3 PointLight(vec3 n) {
+  vec3 sum = vec3(0.0);
+  for (int i = 0; i < uPointCount; ++i) {
+    vec3 toLight = uPointPlace[i].xyz - vWorld;
+    float distance = length(toLight);
+    float near = clamp(1.0 - distance * distance / (uPointPlace[i].w * uPointPlace[i].w), 0.0, 1.0);
+    float facing = distance > 0.0001 ? max(dot(n, toLight / distance), 0.0) : 1.0;
+    sum += uPointColor[i] * (near * near * facing);
+  }
+  return sum;
+}
 
 float SunVisibility(vec3 normal) {
   if (!uShadowOn) return 1.0;
@@ -118,7 +137,7 @@ void main() {
     float sun = facing > 0.0 ? facing * SunVisibility(n) : 0.0;
     // Faces turned up get the full sky light, faces turned down a little less.
     vec3 ambient = uAmbient * (0.8 + 0.2 * n.y);
-    color = albedo.rgb * (ambient + uSunColor * sun);
+    color = albedo.rgb * (ambient + uSunColor * sun + PointLight(n));
   }
   color += uEmissive;
   if (uFogOn) color = mix(color, uFogColor, FogAmount(length(vWorld - uCameraPosition), uFogParams));
@@ -173,10 +192,22 @@ layout(location = 1) in vec4 iPlace;  // position, size
 layout(location = 2) in vec4 iColor;
 uniform mat4 uView;
 uniform mat4 uProjection;
+uniform vec3 uLight;  // ambient and sun light on a particle
+uniform int uPointCount;
+uniform vec4 uPointPlace[MAX_POINT_LIGHTS];
+uniform vec3 uPointColor[MAX_POINT_LIGHTS];
 out vec2 vCorner;
 out vec4 vColor;
 out float vDistance;
+out vec3 vLight;
 void main() {
+  vec3 light = uLight;
+  for (int i = 0; i < uPointCount; ++i) {
+    vec3 toLight = uPointPlace[i].xyz - iPlace.xyz;
+    float near = clamp(1.0 - dot(toLight, toLight) / (uPointPlace[i].w * uPointPlace[i].w), 0.0, 1.0);
+    light += uPointColor[i] * near * near;
+  }
+  vLight = min(light, vec3(1.0));
   vec4 view = uView * vec4(iPlace.xyz, 1.0);
   vDistance = length(view.xyz);
   view.xy += aCorner * iPlace.w * 0.5;
@@ -190,6 +221,7 @@ const char* kParticleFragment = R"(
 in vec2 vCorner;
 in vec4 vColor;
 in float vDistance;
+in vec3 vLight;
 uniform vec3 uFogColor;
 uniform vec4 uFogParams;
 uniform bool uFogOn;
@@ -203,13 +235,15 @@ void main() {
   if (uAdditive) {
     fragColor = vec4(vColor.rgb * alpha * (1.0 - fog), 1.0);
   } else {
-    fragColor = vec4(mix(vColor.rgb, uFogColor, fog), alpha);
+    // Smoke and dust take the light around them (glowing particles are additive and give their own).
+    fragColor = vec4(mix(vColor.rgb * vLight, uFogColor, fog), alpha);
   }
 }
 )";
 
 GLuint Build(const char* name, const std::string& defines, const char* vertex, const char* fragment) {
-  std::string header = "#version 330 core\n" + defines;
+  std::string header =
+      "#version 330 core\n#define MAX_POINT_LIGHTS " + std::to_string(kMaxPointLights) + "\n" + defines;
   std::string vertexSource = header + kFog + vertex;
   std::string fragmentSource = header + kFog + fragment;
   return gl::BuildProgram(name, vertexSource.c_str(), fragmentSource.c_str());
@@ -240,6 +274,9 @@ void Locate(SurfaceProgram& p) {
   p.shadowStrength = at("uShadowStrength");
   p.shadowTexel = at("uShadowTexel");
   p.shadowFade = at("uShadowFade");
+  p.pointCount = at("uPointCount");
+  p.pointPlace = at("uPointPlace");
+  p.pointColor = at("uPointColor");
   glUseProgram(p.id);
   glUniform1i(p.texture, 0);
   glUniform1i(p.shadowMap, 1);
@@ -279,6 +316,10 @@ bool Programs::Build() {
   particles.fogParams = particleAt("uFogParams");
   particles.fogOn = particleAt("uFogOn");
   particles.additive = particleAt("uAdditive");
+  particles.light = particleAt("uLight");
+  particles.pointCount = particleAt("uPointCount");
+  particles.pointPlace = particleAt("uPointPlace");
+  particles.pointColor = particleAt("uPointColor");
   glUseProgram(0);
   return true;
 }

@@ -13,6 +13,7 @@ struct SurfaceProgram {
   GLint sunDirection = -1, sunColor = -1, ambient = -1, cameraPosition = -1;
   GLint fogColor = -1, fogParams = -1, fogOn = -1;
   GLint shadowMap = -1, shadowOn = -1, shadowStrength = -1, shadowTexel = -1, shadowFade = -1;
+  GLint pointCount = -1, pointPlace = -1, pointColor = -1;
 };
 
 struct DepthProgram {
@@ -29,6 +30,7 @@ struct SkyProgram {
 struct ParticleProgram {
   GLuint id = 0;
   GLint view = -1, projection = -1, cameraPosition = -1, fogColor = -1, fogParams = -1, fogOn = -1, additive = -1;
+  GLint light = -1, pointCount = -1, pointPlace = -1, pointColor = -1;
 };
 
 struct Programs {

@@ -2,7 +2,9 @@
 #include "tests/support/child_process.h"
 
 #include <gtest/gtest.h>
+#include <stb_image.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <string_view>
@@ -66,6 +68,43 @@ TEST(MorkelProgram, TheDemoBotPlaysTheForestAloneAndEndsWithItsSummaryAndAPictur
   EXPECT_TRUE(game.Printed("screenshot: wrote"));
   ASSERT_TRUE(std::filesystem::exists(picture));
   EXPECT_GT(std::filesystem::file_size(picture), 10000u) << "a drawn frame, not an empty one";
+}
+
+// The picture `scripts/pictures night` writes, drawn by the same run: the Forest at midnight with the
+// night bot by the campfire. Dark blue overhead, dark but not black, and the fire's warm glow in it.
+TEST(MorkelProgram, TheNightShotShowsTheForestDarkBlueWithTheCampfireAlight) {
+  TempDir dir;
+  std::string picture = dir.File("night.png");
+  ChildProcess game(MORKEL_PROGRAM,
+                    {"--headless", "--prefs", ":memory:", "--seed", "1", "--bot",
+                     MORKEL_DEFAULT_CONTENT_DIR "/bots/night.bot", "--time-of-day", "0.75", "--frames", "240",
+                     "--screenshot", picture},
+                    {"ASAN_OPTIONS=detect_leaks=0"});
+  ASSERT_TRUE(game.Started());
+  EXPECT_EQ(game.Wait(100), 0);
+  int width = 0, height = 0, channels = 0;
+  stbi_uc* data = stbi_load(picture.c_str(), &width, &height, &channels, 3);
+  ASSERT_NE(data, nullptr) << "no picture";
+  auto at = [&](int x, int y, int channel) { return data[(static_cast<size_t>(y) * width + x) * 3 + channel] / 255.0f; };
+  double sum = 0;
+  float darkest = 1, brightest = 0;
+  int firelit = 0, samples = 0;
+  for (int y = 0; y < height; y += 4)
+    for (int x = 0; x < width; x += 4) {
+      float r = at(x, y, 0), g = at(x, y, 1), b = at(x, y, 2), level = (r + g + b) / 3;
+      sum += level;
+      darkest = std::min(darkest, level);
+      brightest = std::max(brightest, level);
+      firelit += r > 0.6f && r > b + 0.3f ? 1 : 0;
+      ++samples;
+    }
+  float top[3] = {at(width / 2, 2, 0), at(width / 2, 2, 1), at(width / 2, 2, 2)};
+  stbi_image_free(data);
+  EXPECT_GT(brightest - darkest, 0.3f) << "a picture, not a blank";
+  EXPECT_LT(sum / samples, 0.3) << "night";
+  EXPECT_GT(sum / samples, 0.03) << "not black";
+  EXPECT_GT(top[2], top[0] + 0.08f) << "a dark blue sky";
+  EXPECT_GT(firelit, 20) << "the campfire burns bright and warm";
 }
 
 // Q opens the crafting panel, the wood becomes a wooden wall, and the meat put into the campfire comes
