@@ -9,6 +9,7 @@
 #include "game/ui/player_hud_canvas.h"
 #include "runtime/input/input.h"
 #include "runtime/ui/gui.h"
+#include "runtime/ui/text_layout.h"
 
 #include <algorithm>
 
@@ -97,7 +98,17 @@ void TooltipDetails::VisitFields(FieldVisitor& v) {
 void TooltipDetails::ShowTooltip(ItemCollector* item, CharacterInventory* owner, Vec2 position) {
   if (!item || !item->Item || MouseLock::MouseLocked()) return;
   if (Header) Header->SetText(item->Item->ItemName);
-  if (Content) Content->SetText(item->Item->Description);
+  if (Content) {
+    Content->SetText(item->Item->Description);
+    // The box grows to the description: the header's band above it and a margin below.
+    RectTransform* box = GetComponent<RectTransform>();
+    RectTransform& text = Content->GetRectTransform();
+    if (box) {
+      TextSpec spec{.fontSize = static_cast<float>(Content->FontSize()), .fontStyle = Content->GetFontStyle()};
+      float band = box->Height() - text.Height();
+      box->SetHeight(band + MeasureText(item->Item->Description, spec, text.Width()).y + 4);
+    }
+  }
   TooltipUsing* menu = TooltipUsing::Instance();
   if (menu && menu->Shown()) {
     hover = false;
