@@ -1,15 +1,18 @@
 // inventory_interface_test.cpp: the shipped HUD's inventory interface driven through the canvas's
 // pointer and keys: the grid's rows, a drop that swaps two own slots (landing on the cell under the drag
 // icon), a shop's cell that cannot be dropped, the details tooltip after its rest, the amount prompt's
-// start and a focused field holding the hot keys back.
+// start and a focused field holding the hot keys back, and the stock manager's page.
 #include "game/character/character_inventory.h"
 #include "game/character/character_system.h"
 #include "game/character/mouse_lock.h"
 #include "game/core/game_manager.h"
 #include "game/core/morkel.h"
 #include "game/items/item_data.h"
+#include "game/items/item_stocker.h"
 #include "game/network/player_manager.h"
 #include "game/ui/gui_item_collector.h"
+#include "game/ui/gui_item_loader.h"
+#include "game/ui/npc_dialog_manager.h"
 #include "game/ui/player_hud_canvas.h"
 #include "game/ui/tooltip_trade.h"
 #include "game/ui/tooltips.h"
@@ -217,6 +220,25 @@ TEST_F(InventoryInterfaceTest, ThePromptStartsAtTheWholeCountAndItsFieldKeepsThe
   EXPECT_FALSE(prompt->trading);
   EXPECT_FALSE(prompt->Shown());
   EXPECT_EQ(Names(*own_), (std::vector<std::string>{"Apple"}));
+}
+
+TEST_F(InventoryInterfaceTest, TheStockManagerOpensItsPageAtStartAndShowsAStockInIt) {
+  GameObject& stockObject = runtime_.CreateGameObject("Stall");
+  auto& goods = stockObject.AddComponent<CharacterInventory>();
+  auto& stock = stockObject.AddComponent<ItemStocker>();
+  Give(goods, "Rifle", 1);
+  Give(goods, "Rifle Ammo", 60);
+  auto& dialogs = runtime_.CreateGameObject("Dialogs").AddComponent<NPCDialogManager>();
+  dialogs.SecondItemLoader =
+      hud_->GetGameObject().Child("InventoryStock/Other")->GetComponent<GUIIStockItemLoader>();
+  Step(2);
+  EXPECT_TRUE(hud_->IsPanelOpened(NPCDialogManager::kStockPanel));
+  dialogs.OpenStock(&stock);
+  Step(2);
+  EXPECT_EQ(Cells("InventoryStock/Other").size(), 2u);
+  dialogs.CloseStock();
+  Step(15);
+  EXPECT_FALSE(hud_->IsPanelOpened(NPCDialogManager::kStockPanel));
 }
 
 }  // namespace
