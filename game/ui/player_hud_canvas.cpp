@@ -31,6 +31,7 @@ void PlayerHUDCanvas::VisitFields(FieldVisitor& v) {
   v.Field("InfoKey", InfoKey);
   v.Field("SecondItemLoader", SecondItemLoader);
   v.Field("ImageDrag", ImageDrag);
+  v.Field("OptionsButton", OptionsButton);
 }
 
 CharacterInventory* PlayerHUDCanvas::LocalInventory() {
@@ -66,6 +67,15 @@ void PlayerHUDCanvas::Quit() { Runtime::Current().Quit(); }
 
 void PlayerHUDCanvas::OnCreated() {
   if (!Pages.empty()) ClosePanel(Pages.front().Get());
+  GameObject* options = OptionsButton.Get();
+  if (options && !FindPanel("Options")) {
+    // The menu without the button: its panel loses the button's row (the button and the gap above).
+    GameObject* menu = options->Parent();
+    RectTransform* panel = menu ? menu->GetComponent<RectTransform>() : nullptr;
+    RectTransform* button = options->GetComponent<RectTransform>();
+    if (panel && button) panel->SetHeight(panel->Height() - button->Height() - kMenuGap);
+  }
+  if (options) options->SetActive(FindPanel("Options") != nullptr);
 }
 
 void PlayerHUDCanvas::Update() {

@@ -31,11 +31,13 @@ class PlayerHUDCanvas : public PanelsManager {
   // Seconds an information text stays after its last request.
   static constexpr double kInfoDuration = 0.1;
 
+  // The gap between two buttons of the pause menu.
+  static constexpr float kMenuGap = 10;
   // The panel that shows a second inventory beside the player's.
   static constexpr const char* kTradePanel = "InventoryTrade";
 
   // Fields "Pages" (of the panel manager), "Canvas", "HPbar", "FoodBar", "WaterBar", "AmmoText", "Info",
-  // "InfoKey", "SecondItemLoader", "ImageDrag".
+  // "InfoKey", "SecondItemLoader", "ImageDrag", "OptionsButton".
   void VisitFields(FieldVisitor& v) override;
   // Nothing without a player manager or a Canvas. Hides the Canvas while the playing character is
   // missing or dead; otherwise shows it, runs the hot keys and fills the bars and the ammunition text.
@@ -79,6 +81,7 @@ class PlayerHUDCanvas : public PanelsManager {
   Ref<ValueBar> FoodBar;
   Ref<ValueBar> WaterBar;
   Ref<GUIIStockItemLoader> SecondItemLoader;  // the grid of a second inventory
+  Ref<GameObject> OptionsButton;  // the pause menu's Options: shown only when an "Options" page exists
   Ref<Image> ImageDrag;                        // the one shared drag icon
   Ref<Text> AmmoText;  // the first-person equipment's Info
   Ref<Text> Info;      // the floating information text
@@ -87,7 +90,8 @@ class PlayerHUDCanvas : public PanelsManager {
   double timeInfo = 0;  // time of the last request
 
  protected:
-  // The HUD starts with no panel open: it closes its first page instead of opening it.
+  // The HUD starts with no panel open: it closes its first page instead of opening it. The Options
+  // button shows when there is an "Options" page.
   void OnCreated() override;
 };
 

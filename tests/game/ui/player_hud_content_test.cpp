@@ -1,6 +1,6 @@
 // player_hud_content_test.cpp: the shipped HUD template: it loads cleanly, starts with no panel open,
-// its pause menu's Resume button closes the menu and the after-death button asks for the respawn, and
-// its inventory and box pages show the slots as cells.
+// its pause menu's Resume button closes the menu and Quit leaves, the after-death button asks for the
+// respawn, and its inventory and box pages show the slots as cells.
 #include "game/character/character_inventory.h"
 #include "game/character/character_system.h"
 #include "game/character/mouse_lock.h"
@@ -65,6 +65,7 @@ TEST(ShippedHud, LoadsCleanlyAndItsButtonsResumeAndRespawn) {
   stepSeconds(0.3);
   ASSERT_TRUE(hud->IsPanelOpened("InGameMenu"));
   EXPECT_FALSE(MouseLock::MouseLocked());
+  EXPECT_FALSE(hud->GetGameObject().Child("InGameMenu/OptionsButton")->ActiveSelf()) << "no Options page here";
   Button* resume = hud->GetGameObject().Child("InGameMenu/ResumeButton")->GetComponent<Button>();
   ASSERT_NE(resume, nullptr);
   EXPECT_TRUE(resume->Press());
@@ -85,6 +86,12 @@ TEST(ShippedHud, LoadsCleanlyAndItsButtonsResumeAndRespawn) {
   EXPECT_TRUE(runtime.GetLog().Contains("Command function CmdRespawn called on server."));
   stepSeconds(0.3);
   EXPECT_FALSE(hud->IsPanelOpened("Afterdead"));
+
+  EXPECT_FALSE(runtime.QuitRequested());
+  hud->OpenPanelByName("InGameMenu");
+  stepSeconds(0.3);
+  EXPECT_TRUE(hud->GetGameObject().Child("InGameMenu/QuitButton")->GetComponent<Button>()->Press());
+  EXPECT_TRUE(runtime.QuitRequested()) << "Quit leaves the game";
 }
 
 TEST(ShippedHud, TheInventoryAndBoxPagesShowTheirSlotsAsCells) {
