@@ -1,6 +1,7 @@
 // hud_box_session_test.cpp: a host and a client in one process, each with the shipped HUD: the client
 // opens a supply crate (the pointer comes free over it), drags units into it and back through the
-// amount prompt, and the host's crate holds what is left; walking away closes the box's page.
+// amount prompt, and the host's crate holds what is left; walking away closes the box's page. A cell
+// dropped on a cell of the other side swaps the two as the server grants.
 #include "game/character/character_inventory.h"
 #include "game/character/character_system.h"
 #include "game/character/mouse_lock.h"
@@ -179,6 +180,48 @@ TEST_F(HudBoxSession, AClientDragsUnitsIntoACrateAndBackAndTheHostsCrateHoldsThe
   StepSeconds(0.5);
   EXPECT_FALSE(hud->IsPanelOpened(PlayerHUDCanvas::kTradePanel)) << "walking away closes the crate";
   On(client, [&] { EXPECT_TRUE(MouseLock::MouseLocked()); });
+}
+
+TEST_F(HudBoxSession, ACellDroppedOnACellOfTheOtherSideSwapsThemAsTheServerGrants) {
+  Runtime& host = StartHostOn(Machine("host"), false);
+  Runtime& client = JoinOn(host, Machine("client"), 6);
+  CharacterSystem* mine = OwnPlayer(host, client, 2);
+  ASSERT_TRUE(mine && mine->IsMine);
+  CharacterInventory* own = mine->inventory.Get();
+  GameObject* crate = nullptr;
+  On(host, [&] {
+    crate = &host.Instantiate(*host.Templates().Get("world/SupplyCrate"), Vec3(0, 0, 1.4f), Identity());
+    EXPECT_TRUE(Net(host).Spawn(*crate));
+  });
+  On(client, [&] {
+    mine->GetTransform().SetPosition(Vec3(0, 0, 0));
+    own->AddItemByItemData(Morkel::itemManager()->GetItemDataByName("Apple"), 3, -1, -1);
+  });
+  StepSeconds(0.5);
+  On(client, [&] { mine->Interactive(Vec3(0, 0.4f, 0), Vector3::forward); });
+  StepSeconds(0.5);
+  CharacterInventory* hostCrate = crate->GetComponent<CharacterInventory>();
+
+  // The crate's canned food onto the player's apples: the apples take its place in the crate.
+  GameObject* food = CellOf(client, "InventoryTrade/Other", "Canned Food");
+  GameObject* apples = CellOf(client, "InventoryTrade/Own", "Apple");
+  ASSERT_TRUE(food && apples);
+  Drag(client, Centre(*food), Centre(*apples));
+  StepSeconds(0.5);
+  EXPECT_EQ(Units(client, *own, "Apple"), 0);
+  EXPECT_EQ(Units(client, *own, "Canned Food"), 2) << "what the crate's slot held, granted";
+  EXPECT_EQ(Units(host, *hostCrate, "Apple"), 3);
+  EXPECT_EQ(Units(host, *hostCrate, "Canned Food"), 0);
+
+  // And back the other way.
+  food = CellOf(client, "InventoryTrade/Own", "Canned Food");
+  apples = CellOf(client, "InventoryTrade/Other", "Apple");
+  ASSERT_TRUE(food && apples);
+  Drag(client, Centre(*food), Centre(*apples));
+  StepSeconds(0.5);
+  EXPECT_EQ(Units(client, *own, "Apple"), 3);
+  EXPECT_EQ(Units(client, *own, "Canned Food"), 0);
+  EXPECT_EQ(Units(host, *hostCrate, "Canned Food"), 2);
 }
 
 }  // namespace
