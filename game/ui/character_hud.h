@@ -17,7 +17,7 @@ class CharacterSystem;
 class Texture;
 
 // Textures are named as canvas sprites are (a file, or "icon:<pictogram>:#RRGGBB"); an empty name
-// draws nothing for that part. Row `pos` starts pos x 180 pixels from the left: the icon at +40
+// draws nothing there. Row `pos` starts pos x 180 pixels from the left: the icon at +40
 // (50 x 50, 65 pixels above the bottom), the bar's background and fill at +100 (100 x 30, the fill
 // `percent` x 100 wide, 55 above the bottom), the text at +110, middle-left, font size 22. A maximum
 // of 0 or below draws an empty bar.

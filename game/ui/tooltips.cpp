@@ -104,9 +104,9 @@ void TooltipDetails::ShowTooltip(ItemCollector* item, CharacterInventory* owner,
     RectTransform* box = GetComponent<RectTransform>();
     RectTransform& text = Content->GetRectTransform();
     if (box) {
-      TextSpec spec{.fontSize = static_cast<float>(Content->FontSize()), .fontStyle = Content->GetFontStyle()};
+      TextSpec style{.fontSize = static_cast<float>(Content->FontSize()), .fontStyle = Content->GetFontStyle()};
       float band = box->Height() - text.Height();
-      box->SetHeight(band + MeasureText(item->Item->Description, spec, text.Width()).y + 4);
+      box->SetHeight(band + MeasureText(item->Item->Description, style, text.Width()).y + 4);
     }
   }
   TooltipUsing* menu = TooltipUsing::Instance();

@@ -109,14 +109,14 @@ class HudBoxSession : public Machines {
     machine.GetInput().SetMouseButton(0, false);
     Step();
   }
-  // Drags the cell of `name` from grid `from` onto the empty part of grid `to`, answers the prompt
+  // Drags the cell of `name` from grid `from` onto the empty side of grid `to`, answers the prompt
   // with `amount` and presses OK. The prompt's opening value, or "" when it did not open.
   std::string Trade(Runtime& machine, const std::string& from, const std::string& to, const std::string& name,
                     const std::string& amount) {
     GameObject* cell = CellOf(machine, from, name);
     EXPECT_NE(cell, nullptr) << name << " in " << from;
     if (!cell) return "";
-    // The lower part of the other grid holds no cells here.
+    // The bottom of the other grid holds no cells here.
     Rect area = Find(machine, to + "/View")->GetComponent<RectTransform>()->ScreenRect();
     Drag(machine, Centre(*cell), {area.Center().x, area.YMin() + 20});
     TooltipTrade* prompt = nullptr;
