@@ -51,7 +51,7 @@ Vec2 LookSensitivity(CharacterSystem* character) {
   return Vec2(kDefaultSensitivity, kDefaultSensitivity);
 }
 
-bool IsHands(Kind kind) { return kind == Kind::Craft || kind == Kind::Put; }
+bool IsHands(Kind kind) { return kind == Kind::Craft || kind == Kind::Put || kind == Kind::Point; }
 
 bool IsPress(Kind kind) {
   return kind == Kind::Jump || kind == Kind::Interact || kind == Kind::Crouch || kind == Kind::View ||
@@ -388,6 +388,9 @@ std::vector<KeyCode> BotRunner::Play(Input& input, double time, double frameTime
     case Kind::Craft: return PlayCraft(command, time);
     case Kind::Put:
       PlayPut(command);
+      return {};
+    case Kind::Point:
+      PlayPoint(command, input);
       return {};
     case Kind::Wait:
     case Kind::End: return {};

@@ -1,5 +1,6 @@
-// bot_runner_craft.cpp: the bot's craft and put commands: working the crafting panel, putting units
-// into the open box, and following what a cooker makes while the bot has it open.
+// bot_runner_craft.cpp: the bot's craft, put and point commands: working the crafting panel, putting
+// units into the open box, resting the pointer on an item's cell, and following what a cooker makes
+// while the bot has it open.
 #include "game/bot/bot_runner.h"
 
 #include "game/character/character_inventory.h"
@@ -9,7 +10,9 @@
 #include "game/items/item_crafter_manager.h"
 #include "game/items/item_data.h"
 #include "game/network/player_manager.h"
+#include "game/ui/drag_item.h"
 #include "game/ui/gui_craft.h"
+#include "game/ui/gui_item_collector.h"
 #include "game/ui/player_hud_canvas.h"
 #include "runtime/ui/widgets.h"
 
@@ -158,6 +161,23 @@ void BotRunner::PlayPut(const BotCommand& command) {
   LogInfo("bot: put " + units.name + " x " + std::to_string(units.count) + " into " + box->GetGameObject().Name());
   AddItemCount(put_, units);
   AddItemCount(boxPut_, units);
+}
+
+void BotRunner::PlayPoint(const BotCommand& command, Input& input) {
+  handsDone_ = true;
+  PlayerHUDCanvas* hud = Morkel::Hud();
+  if (hud)
+    for (GUIItemCollector* cell : hud->GetGameObject().GetComponentsInChildren<GUIItemCollector>()) {
+      ItemCollector* slot = cell->Slot();
+      RectTransform* rect = cell->GetComponent<RectTransform>();
+      if (!slot || !slot->Item || slot->Item->ItemName != command.item || !rect || !cell->GetComponent<DragItem>())
+        continue;
+      // Near the cell's lower edge: the details hang below the pointer, clear of the cell's own count.
+      Rect covered = rect->ScreenRect();
+      input.SetMousePosition({covered.Center().x, covered.YMin() + covered.height / 6});
+      return;
+    }
+  LogWarning("bot: point " + command.item + ": no open grid shows it");
 }
 
 void BotRunner::TrackBox(CharacterSystem& character) {

@@ -12,6 +12,7 @@
 #include "game/network/game_network.h"
 #include "game/network/network_sync_object.h"
 #include "game/save/unique_id.h"
+#include "game/ui/crosshair.h"
 #include "runtime/audio/audio.h"
 #include "runtime/physics/physics.h"
 
@@ -47,7 +48,10 @@ void CharacterSystem::CmdattackTo(Vec3, uint8_t attacktype) { PlayAttackAnimatio
 void CharacterSystem::doDamage(Vec3 origin, Vec3 direction, uint8_t num, uint8_t spread, uint8_t seed,
                                uint8_t damage, float distance, uint8_t penetrate, int32_t id, uint8_t team) {
   if (FPSRayActive* ray = rayActive.Get())
-    if (ray->ShootRay(origin, direction, num, spread, seed, damage, distance, penetrate, id, team)) PlayDamageSound();
+    if (ray->ShootRay(origin, direction, num, spread, seed, damage, distance, penetrate, id, team)) {
+      PlayDamageSound();
+      Crosshair::LocalHit(*this);
+    }
   if (CharacterInventory* items = inventory.Get(); items && !IsMine)
     items->EquipmentOnAction(direction, num, spread, seed);
 }
@@ -55,7 +59,10 @@ void CharacterSystem::doDamage(Vec3 origin, Vec3 direction, uint8_t num, uint8_t
 void CharacterSystem::doOverlapDamage(Vec3 origin, Vec3 direction, uint8_t damage, float distance, float dot,
                                       int32_t id, uint8_t team) {
   if (FPSRayActive* ray = rayActive.Get())
-    if (ray->Overlap(origin, direction, damage, distance, dot, id, team)) PlayDamageSound();
+    if (ray->Overlap(origin, direction, damage, distance, dot, id, team)) {
+      PlayDamageSound();
+      Crosshair::LocalHit(*this);
+    }
   if (CharacterInventory* items = inventory.Get(); items && !IsMine) items->EquipmentOnAction(direction, 1, 0, 0);
 }
 

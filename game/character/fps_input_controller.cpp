@@ -7,6 +7,7 @@
 #include "game/core/morkel.h"
 #include "game/ui/player_hud_canvas.h"
 #include "runtime/input/input.h"
+#include "runtime/ui/canvas.h"
 
 namespace morkel {
 
@@ -23,7 +24,15 @@ void FPSInputController::OnStartLocalPlayer() { MouseLock::SetMouseLocked(true);
 void FPSInputController::Update() {
   FPSController* control = fpsControl.Get();
   if (!IsLocalPlayer() || !control) return;
-  const Input& input = Runtime::Current().GetInput();
+  Runtime& runtime = Runtime::Current();
+  const Input& input = runtime.GetInput();
+  // While a text field has the keys, typing moves nobody and presses nothing.
+  if (TextFieldHasFocus(runtime)) {
+    control->MoveCommand(Vec3(0, 0, 0), false);
+    control->Sprint(false);
+    control->Checking();
+    return;
+  }
 
   control->MoveCommand(Vec3(input.GetAxis("Horizontal"), 0, input.GetAxis("Vertical")), input.GetButton("Jump"));
   if (input.GetKeyDown(KeyCode::C)) control->Sit();
@@ -40,9 +49,9 @@ void FPSInputController::Update() {
   if (input.GetKeyDown(KeyCode::V) && view) view->SwithView();
   if (input.GetKeyDown(KeyCode::B) && view) view->SwithViewSide();
   if (input.GetKeyDown(KeyCode::R)) control->Reload();
-  for (int32_t key = 1; key <= 9; ++key)
-    if (input.GetKeyDown(static_cast<KeyCode>(static_cast<int32_t>(KeyCode::Alpha0) + key))) control->EquipShortcut(key - 1);
-  if (float scroll = input.MouseScroll(); scroll != 0) control->CycleHeldItem(scroll > 0 ? 1 : -1);
+  // Keys 1 to 9 belong to the HUD's shortcut slots (DropShortcut), the one handler of each.
+  // With the pointer free the wheel scrolls the inventory's grids instead.
+  if (float scroll = input.MouseScroll(); scroll != 0 && MouseLock::mouseLocked()) control->CycleHeldItem(scroll > 0 ? 1 : -1);
   if (input.GetKeyDown(KeyCode::G)) control->DropHeldItem();
   if (input.GetKeyDown(KeyCode::Q))
     if (PlayerHUDCanvas* hud = Morkel::Hud()) MouseLock::SetMouseLocked(!hud->TogglePanelByName("Craft"));

@@ -82,13 +82,15 @@ void ItemStocker::PickUpStock(CharacterSystem* character) {
   if (character && character->IsMine) {
     if (CharacterInventory* own = character->inventory.Get()) own->PeerTrade = Inventory();
     if (!HoldsContents()) GetUpdateStock();
-    if (PlayerHUDCanvas* hud = Morkel::Hud()) hud->OpenPanelByName(kStockPanel);
+    if (PlayerHUDCanvas* hud = Morkel::Hud()) hud->OpenSecondInventory(Inventory(), "Stock");
   }
   characterTemp = character;
 }
 
 void ItemStocker::OnExit() {
-  if (PlayerHUDCanvas* hud = Morkel::Hud(); hud && hud->IsPanelOpened(kStockPanel)) hud->ClosePanelByName(kStockPanel);
+  // Only the user's own machine shows the box; a box nobody here uses leaves the HUD alone.
+  if (CharacterSystem* user = characterTemp.Get(); user && user->IsMine)
+    if (PlayerHUDCanvas* hud = Morkel::Hud(); hud && hud->ShowsSecondInventory(Inventory())) hud->CloseSecondInventory();
   if (CharacterSystem* user = characterTemp.Get())
     if (CharacterInventory* own = user->inventory.Get()) own->PeerTrade = nullptr;
   characterTemp = nullptr;

@@ -24,8 +24,8 @@ class ItemStocker : public NetworkBehaviour {
   MORKEL_COMPONENT(ItemStocker, NetworkBehaviour)
   MORKEL_NETWORKED(ItemStocker)
  public:
-  // The name of the HUD panel that shows an open box's inventory.
-  static constexpr const char* kStockPanel = "InventoryStock";
+  // The name of the HUD panel that shows an open box's inventory beside the player's.
+  static constexpr const char* kStockPanel = "InventoryTrade";
 
   void VisitFields(FieldVisitor& v) override;
   // Finds the inventory, loads the contents (server) and fills the box from the inventory's starter
@@ -50,11 +50,11 @@ class ItemStocker : public NetworkBehaviour {
   void GetInfo();
   // On the machine of the character's owner, once the server has paired the inventories: for the
   // local player's character, makes the box's inventory its trade peer, reads the contents from
-  // DataText (a client's copy; the server's inventory is the contents) and opens kStockPanel, which
-  // stands in for the HUD's second inventory view until there is one. characterTemp := character in
-  // every case.
+  // DataText (a client's copy; the server's inventory is the contents) and opens it on the HUD
+  // (OpenSecondInventory, kind "Stock", on kStockPanel), which frees the pointer. characterTemp :=
+  // character in every case.
   void PickUpStock(CharacterSystem* character);
-  // Closes kStockPanel, ends the user's trade (its inventory's trade peer := none) and forgets it.
+  // Closes the HUD's second inventory (on the user's own machine), ends the user's trade (its inventory's trade peer := none) and forgets it.
   void OnExit();
 
   // Placed boxes keep their contents in the preference store under StockID. Only a placing component

@@ -86,7 +86,8 @@ PanelInstance* PanelsManager::FindPanel(std::string_view name) const {
 
 void PanelsManager::OpenPanel(PanelInstance* page) {
   if (!page) return;
-  page->PanelBefore = currentPanel.Get();
+  // Opening the current panel again keeps its way back (it would otherwise lead to itself).
+  if (currentPanel.Get() != page) page->PanelBefore = currentPanel.Get();
   currentPanel = page;
   CloseAllPanels();
   page->OpenPanel(true);
@@ -172,11 +173,13 @@ Routine PanelsManager::DeactivateWhenClosed(Ref<PanelInstance> page) {
     co_return;
   }
   // isClosed is set by the end of the animation (Closed) or by another closing of the same page. A
-  // page deactivated meanwhile by someone else will never report its end: nothing is left to do.
+  // page deactivated meanwhile by someone else will never report its end: nothing is left to do. An
+  // animation that never reports its end is cut short after kCloseTimeout.
+  const double giveUp = Time::Now() + kCloseTimeout;
   while (true) {
     co_await WaitForEndOfFrame{};
     if (!page || !page->GetGameObject().ActiveSelf()) co_return;
-    if (page->isClosed) break;
+    if (page->isClosed || Time::Now() >= giveUp) break;
   }
   page->GetGameObject().SetActive(false);
 }

@@ -46,6 +46,9 @@ class PanelInstance : public Component {
 class PanelsManager : public Component {
   MORKEL_COMPONENT(PanelsManager, Component)
  public:
+  // Seconds a closing panel waits for its animation's end ("Closed") before it is deactivated anyway.
+  static constexpr double kCloseTimeout = 2;
+
   // Field "Pages": the panels, in order.
   void VisitFields(FieldVisitor& v) override;
   // Takes the PanelInstances of the direct children (also inactive ones) when no page is listed.
@@ -53,8 +56,8 @@ class PanelsManager : public Component {
   // Opens the first page (see OnCreated).
   void Start() override;
 
-  // Opens `page` (nothing when null): its PanelBefore becomes the current panel, every page closes,
-  // then `page` opens and becomes current.
+  // Opens `page` (nothing when null): its PanelBefore becomes the current panel (unless `page` is
+  // the current one), every page closes, then `page` opens and becomes current.
   void OpenPanel(PanelInstance* page);
   // The same for the first page named `name`; nothing for an unknown name.
   void OpenPanelByName(const std::string& name);

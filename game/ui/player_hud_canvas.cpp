@@ -8,6 +8,7 @@
 #include "game/core/morkel.h"
 #include "game/items/item_data.h"
 #include "game/network/player_manager.h"
+#include "game/ui/gui_item_loader.h"
 #include "game/ui/value_bar.h"
 #include "runtime/input/input.h"
 #include "runtime/render/camera.h"
@@ -15,7 +16,9 @@
 
 namespace morkel {
 
-MORKEL_REGISTER_COMPONENT(PlayerHUDCanvas, Receive("ShowInfo", &PlayerHUDCanvas::ShowInfoMessage));
+MORKEL_REGISTER_COMPONENT(PlayerHUDCanvas, Receive("ShowInfo", &PlayerHUDCanvas::ShowInfoMessage),
+                          Receive("Quit", &PlayerHUDCanvas::Quit),
+                          Receive("CloseSecondInventory", &PlayerHUDCanvas::CloseSecondInventory));
 
 void PlayerHUDCanvas::VisitFields(FieldVisitor& v) {
   Base::VisitFields(v);
@@ -26,10 +29,53 @@ void PlayerHUDCanvas::VisitFields(FieldVisitor& v) {
   v.Field("AmmoText", AmmoText);
   v.Field("Info", Info);
   v.Field("InfoKey", InfoKey);
+  v.Field("SecondItemLoader", SecondItemLoader);
+  v.Field("ImageDrag", ImageDrag);
+  v.Field("OptionsButton", OptionsButton);
 }
+
+CharacterInventory* PlayerHUDCanvas::LocalInventory() {
+  PlayerManager* players = Morkel::playerManager();
+  CharacterSystem* character = players ? players->PlayingCharacter.Get() : nullptr;
+  return character ? character->inventory.Get() : nullptr;
+}
+
+void PlayerHUDCanvas::OpenSecondInventory(CharacterInventory* inventory, const std::string& type) {
+  if (IsPanelOpened(kTradePanel)) {
+    CloseSecondInventory();
+    return;
+  }
+  if (GUIIStockItemLoader* grid = SecondItemLoader.Get()) grid->OpenInventory(inventory, type);
+  OpenPanelByName(kTradePanel);
+  MouseLock::SetMouseLocked(false);
+}
+
+void PlayerHUDCanvas::CloseSecondInventory() {
+  if (IsPanelOpened(kTradePanel)) {
+    ClosePanelByName(kTradePanel);
+    MouseLock::SetMouseLocked(true);
+  }
+  if (GUIIStockItemLoader* grid = SecondItemLoader.Get()) grid->OpenInventory(nullptr, grid->Type);
+}
+
+bool PlayerHUDCanvas::ShowsSecondInventory(const CharacterInventory* inventory) const {
+  const GUIIStockItemLoader* grid = SecondItemLoader.Get();
+  return !grid || grid->currentInventory.Get() == inventory;
+}
+
+void PlayerHUDCanvas::Quit() { Runtime::Current().Quit(); }
 
 void PlayerHUDCanvas::OnCreated() {
   if (!Pages.empty()) ClosePanel(Pages.front().Get());
+  GameObject* options = OptionsButton.Get();
+  if (options && !FindPanel("Options")) {
+    // The menu without the button: its panel loses the button's row (the button and the gap above).
+    GameObject* menu = options->Parent();
+    RectTransform* panel = menu ? menu->GetComponent<RectTransform>() : nullptr;
+    RectTransform* button = options->GetComponent<RectTransform>();
+    if (panel && button) panel->SetHeight(panel->Height() - button->Height() - kMenuGap);
+  }
+  if (options) options->SetActive(FindPanel("Options") != nullptr);
 }
 
 void PlayerHUDCanvas::Update() {
@@ -68,10 +114,13 @@ void PlayerHUDCanvas::Update() {
 }
 
 void PlayerHUDCanvas::InputController() {
-  Input& input = Runtime::Current().GetInput();
-  if (input.GetKeyDown(KeyCode::E)) MouseLock::SetMouseLocked(!TogglePanelByName("Inventory"));
-  if (input.GetKeyDown(KeyCode::Escape)) MouseLock::SetMouseLocked(!TogglePanelByName("InGameMenu"));
-  if (input.GetKeyDown(KeyCode::Tab)) TogglePanelByName("Scoreboard");
+  Runtime& runtime = Runtime::Current();
+  Input& input = runtime.GetInput();
+  if (!TextFieldHasFocus(runtime)) {
+    if (input.GetKeyDown(KeyCode::E)) MouseLock::SetMouseLocked(!TogglePanelByName("Inventory"));
+    if (input.GetKeyDown(KeyCode::Escape)) MouseLock::SetMouseLocked(!TogglePanelByName("InGameMenu"));
+    if (input.GetKeyDown(KeyCode::Tab)) TogglePanelByName("Scoreboard");
+  }
   bool pointerNeeded = IsPanelOpened("InGameMenu") || IsPanelOpened("Inventory") || IsPanelOpened("Craft") ||
                        IsPanelOpened("InventoryTrade");
   MouseLock::SetMouseLocked(!pointerNeeded);

@@ -4,7 +4,11 @@
 // over world objects. Reached as Morkel::Hud().
 //
 // Its `Canvas` (a child rectangle holding the bars and texts; the panels are its siblings) is shown
-// exactly while the local character exists and lives; the hot keys work only then.
+// exactly while the local character exists and lives; the hot keys work only then, and never while a
+// text field has the keys (CanvasSystem::TextFieldHasFocus).
+//
+// A second inventory (an open box) shows in SecondItemLoader's grid on the "InventoryTrade" panel,
+// beside the player's own; the pointer is free while it is open.
 #pragma once
 
 #include "game/ui/panels_manager.h"
@@ -15,7 +19,9 @@
 
 namespace morkel {
 
+class CharacterInventory;
 class CharacterLiving;
+class GUIIStockItemLoader;
 class ValueBar;
 struct HudInfo;
 
@@ -25,7 +31,13 @@ class PlayerHUDCanvas : public PanelsManager {
   // Seconds an information text stays after its last request.
   static constexpr double kInfoDuration = 0.1;
 
-  // Fields "Pages" (of the panel manager), "Canvas", "HPbar", "FoodBar", "WaterBar", "AmmoText", "Info".
+  // The gap between two buttons of the pause menu.
+  static constexpr float kMenuGap = 10;
+  // The panel that shows a second inventory beside the player's.
+  static constexpr const char* kTradePanel = "InventoryTrade";
+
+  // Fields "Pages" (of the panel manager), "Canvas", "HPbar", "FoodBar", "WaterBar", "AmmoText", "Info",
+  // "InfoKey", "SecondItemLoader", "ImageDrag", "OptionsButton".
   void VisitFields(FieldVisitor& v) override;
   // Nothing without a player manager or a Canvas. Hides the Canvas while the playing character is
   // missing or dead; otherwise shows it, runs the hot keys and fills the bars and the ammunition text.
@@ -33,7 +45,20 @@ class PlayerHUDCanvas : public PanelsManager {
   // kInfoDuration.
   void Update() override;
 
-  // The hot keys of the frame: E toggles "Inventory" and Escape "InGameMenu" (locking the mouse when the
+  // The local playing character's inventory, or nullptr.
+  static CharacterInventory* LocalInventory();
+
+  // "InventoryTrade" open: it closes instead (a toggle). Otherwise the second grid shows `inventory`
+  // with container kind `type` ("Stock"...) and "InventoryTrade" opens, freeing the pointer.
+  void OpenSecondInventory(CharacterInventory* inventory, const std::string& type);
+  // Closes "InventoryTrade" (when open) and empties the second grid.
+  void CloseSecondInventory();
+  // Whether the second grid shows `inventory` (true without a second grid: nothing says otherwise).
+  bool ShowsSecondInventory(const CharacterInventory* inventory) const;
+  // Receiver of "Quit" (the pause menu's button): the program ends.
+  void Quit();
+
+  // The hot keys of the frame (none while a text field has the keys): E toggles "Inventory" and Escape "InGameMenu" (locking the mouse when the
   // panel closed, freeing it when it opened), Tab toggles "Scoreboard"; then the mouse is free while
   // "InGameMenu", "Inventory", "Craft" or "InventoryTrade" is open and locked otherwise.
   void InputController();
@@ -55,6 +80,9 @@ class PlayerHUDCanvas : public PanelsManager {
   Ref<ValueBar> HPbar;
   Ref<ValueBar> FoodBar;
   Ref<ValueBar> WaterBar;
+  Ref<GUIIStockItemLoader> SecondItemLoader;  // the grid of a second inventory
+  Ref<GameObject> OptionsButton;  // the pause menu's Options: shown only when an "Options" page exists
+  Ref<Image> ImageDrag;                        // the one shared drag icon
   Ref<Text> AmmoText;  // the first-person equipment's Info
   Ref<Text> Info;      // the floating information text
   Ref<RectTransform> InfoKey;  // the interaction key's badge beside it (a child of Info)
@@ -62,7 +90,8 @@ class PlayerHUDCanvas : public PanelsManager {
   double timeInfo = 0;  // time of the last request
 
  protected:
-  // The HUD starts with no panel open: it closes its first page instead of opening it.
+  // The HUD starts with no panel open: it closes its first page instead of opening it. The Options
+  // button shows when there is an "Options" page.
   void OnCreated() override;
 };
 

@@ -22,8 +22,10 @@
 // were enabled); inside a canvas, objects draw depth first in child order, so a later sibling is on top
 // ("moved to the top of its siblings" = SetAsLastSibling). Hit testing picks the topmost graphic under
 // the pointer by the same order. A graphic stays out of hit testing when its RaycastTarget is false, or
-// when a CanvasGroup on it or above it has BlocksRaycasts false (the shared drag icon uses either), and
-// while its canvas, object or component is hidden.
+// when a CanvasGroup on it or above it has BlocksRaycasts false, while its canvas, object or component is
+// hidden, and when it is the canvas system's drag icon or under it: the picture that follows the pointer
+// during a drag never hides what lies beneath it, so a drop lands on the widget under the icon. A
+// ScrollRect clips what lies under it to its rectangle, for drawing and for hits alike.
 //
 // All of it works headless: layout and events run with or without a window; drawing happens only when
 // a GL context presents, in the Gui phase before the immediate-mode GUI (which is on top).
@@ -312,6 +314,13 @@ class CanvasSystem : public Facility {
   // The selected object (an input field being edited); SetSelected sends deselect and select events.
   GameObject* CurrentSelected() const { return selected_.Get(); }
   void SetSelected(GameObject* object);
+  // Whether the keys belong to a text field: an input field is being edited, or was when the frame
+  // began (so the Return or Escape that ends an edit is the field's, not the game's). The game holds
+  // back its hot keys and movement while this holds.
+  bool TextFieldHasFocus() const;
+  // The object that follows the pointer during drags (null: none). It and its children take no hits.
+  void SetDragIcon(GameObject* icon) { dragIcon_ = icon; }
+  GameObject* DragIcon() const { return dragIcon_.Get(); }
   // The latest event data of a pointer (-1: the mouse, else a finger id); empty data when unknown.
   const PointerEventData& Pointer(int64_t pointerId = -1) const;
 
@@ -331,14 +340,20 @@ class CanvasSystem : public Facility {
   void UpdateHover(PointerState& state, GameObject* target);
   void CancelPress(PointerState& state);
   PointerState& StateOf(int64_t pointerId);
+  bool FieldBeingEdited() const;
 
   Runtime& runtime_;
   Runtime::HookId hook_ = 0;
   std::vector<Ref<Canvas>> canvases_;
   std::map<int64_t, std::unique_ptr<PointerState>> pointers_;
   Ref<GameObject> selected_;
+  Ref<GameObject> dragIcon_;
   bool overUi_ = false;
+  bool editingAtFrameStart_ = false;
 };
+
+// CanvasSystem::TextFieldHasFocus of `runtime`'s canvas system; false when it has none.
+bool TextFieldHasFocus(Runtime& runtime);
 
 // Conversions between the screen and rectangles. `camera` is the camera that received the press; it is
 // null for overlay canvases, where the screen point is projected straight along the view axis.

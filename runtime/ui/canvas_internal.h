@@ -18,8 +18,8 @@ struct CanvasDrawContext {
   double time = 0;         // game time, for the caret's blink
 };
 
-// A texture named in content: "icon:<pictogram>:#RRGGBB" (a generated pictogram tile, colour optional)
-// or a file path. Null (logged by the loader) when it cannot be had.
+// A texture named in content: "icon:<pictogram>:#RRGGBB" (a generated pictogram tile, colour optional),
+// "reticle:<cross|dot|hit>:#RRGGBB" (a generated aiming mark, 33 x 33) or a file path. Null (logged by the loader) when it cannot be had.
 std::shared_ptr<Texture> LoadUiTexture(const std::string& name);
 
 // The corners of `local` (a rectangle in `rect`'s own space) on the screen, y downwards:

@@ -7,6 +7,8 @@
 #include "runtime/ui/gui.h"
 #include "runtime/ui/ui_events.h"
 #include "runtime/ui/ui_platform.h"
+#include "runtime/ui/scroll_rect.h"
+#include "runtime/ui/widgets.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,25 +19,40 @@ namespace {
 
 constexpr double kDoubleClickSeconds = 0.3;
 
-// Visits the graphics under `object` in drawing order with the alpha and hit-test switch of the canvas
-// groups above them.
+// What the walk carries down a branch: the alpha and hit-test switch of the canvas groups above, and
+// the screen rectangle (bottom-left origin) the scrolling areas above clip it to.
+struct Branch {
+  float alpha = 1;
+  bool raycasts = true;
+  bool clipped = false;
+  Rect clip;
+};
+
+// Visits the graphics under `object` in drawing order with what their branch allows. `skipHits` (the
+// drag icon) and everything under it take no hits.
 template <class Visit>
-void Walk(GameObject& object, float alpha, bool raycasts, bool isRoot, Visit&& visit) {
+void Walk(GameObject& object, Branch branch, bool isRoot, const GameObject* skipHits, Visit&& visit) {
   if (!object.ActiveSelf()) return;
   for (CanvasGroup* group : object.GetComponents<CanvasGroup>()) {
     if (!group->Enabled()) continue;
     if (group->IgnoreParentGroups()) {
-      alpha = 1;
-      raycasts = true;
+      branch.alpha = 1;
+      branch.raycasts = true;
     }
-    alpha *= group->Alpha();
-    raycasts = raycasts && group->BlocksRaycasts();
+    branch.alpha *= group->Alpha();
+    branch.raycasts = branch.raycasts && group->BlocksRaycasts();
   }
+  if (&object == skipHits) branch.raycasts = false;
   if (!isRoot)
     if (Canvas* nested = object.GetComponent<Canvas>(); nested && !nested->Enabled()) return;
   for (Graphic* graphic : object.GetComponents<Graphic>())
-    if (graphic->Enabled()) visit(*graphic, alpha, raycasts);
-  for (const auto& child : object.Children()) Walk(*child, alpha, raycasts, false, visit);
+    if (graphic->Enabled()) visit(*graphic, branch);
+  if (ScrollRect* area = object.GetComponent<ScrollRect>(); area && area->Enabled()) {
+    Rect own = area->GetRectTransform().ScreenRect();
+    branch.clip = branch.clipped ? branch.clip.Intersect(own) : own;
+    branch.clipped = true;
+  }
+  for (const auto& child : object.Children()) Walk(*child, branch, false, skipHits, visit);
 }
 
 void LayoutTree(GameObject& object) {
@@ -194,9 +211,10 @@ std::vector<RaycastResult> CanvasSystem::RaycastAll(Vec2 screenPoint) {
     Canvas* canvas = *it;
     std::vector<RaycastResult> hits;
     int depth = 0;
-    Walk(canvas->GetGameObject(), 1, true, true, [&](Graphic& graphic, float, bool raycasts) {
+    Walk(canvas->GetGameObject(), Branch{}, true, dragIcon_.Get(), [&](Graphic& graphic, const Branch& branch) {
       ++depth;
-      if (!raycasts || !graphic.RaycastTarget() || !graphic.Contains(screenPoint)) return;
+      if (!branch.raycasts || !graphic.RaycastTarget() || !graphic.Contains(screenPoint)) return;
+      if (branch.clipped && !branch.clip.Contains(screenPoint)) return;
       RaycastResult hit;
       hit.gameObject = &graphic.GetGameObject();
       hit.graphic = &graphic;
@@ -214,6 +232,11 @@ std::vector<RaycastResult> CanvasSystem::RaycastAll(Vec2 screenPoint) {
 
 bool CanvasSystem::IsPointerOverGameObject() const { return overUi_; }
 
+bool TextFieldHasFocus(Runtime& runtime) {
+  CanvasSystem* system = runtime.FindService<CanvasSystem>();
+  return system && system->TextFieldHasFocus();
+}
+
 void CanvasSystem::SetSelected(GameObject* object) {
   GameObject* previous = selected_.Get();
   if (previous == object) return;
@@ -227,18 +250,34 @@ void CanvasSystem::PrepareFrame(bool drawing, DrawList& out) {
   if (!drawing) return;
   UiScreen screen = UiScreenSize(runtime_);
   for (Canvas* canvas : RootCanvases()) {
-    Walk(canvas->GetGameObject(), 1, true, true, [&](Graphic& graphic, float alpha, bool) {
-      if (alpha <= 0) return;
-      CanvasDrawContext context{out, alpha, static_cast<float>(screen.height), runtime_.GetClock().time};
+    Walk(canvas->GetGameObject(), Branch{}, true, nullptr, [&](Graphic& graphic, const Branch& branch) {
+      if (branch.alpha <= 0) return;
+      if (branch.clipped) {
+        if (branch.clip.width <= 0 || branch.clip.height <= 0) return;
+        // The drawer's pixels run downwards from the top.
+        out.PushClip(Rect(branch.clip.x, static_cast<float>(screen.height) - branch.clip.YMax(), branch.clip.width,
+                          branch.clip.height));
+      }
+      CanvasDrawContext context{out, branch.alpha, static_cast<float>(screen.height), runtime_.GetClock().time};
       runtime_.GetLifecycle().Call(graphic, "Draw", [&] { graphic.Draw(context); });
+      if (branch.clipped) out.PopClip();
     });
   }
 }
 
 // ---------------- the pointer ----------------
 
+bool CanvasSystem::FieldBeingEdited() const {
+  GameObject* selected = selected_.Get();
+  InputField* field = selected ? selected->GetComponent<InputField>() : nullptr;
+  return field && field->IsFocused();
+}
+
+bool CanvasSystem::TextFieldHasFocus() const { return editingAtFrameStart_ || FieldBeingEdited(); }
+
 void CanvasSystem::ProcessPointer() {
   Input& input = runtime_.GetInput();
+  editingAtFrameStart_ = FieldBeingEdited();
   LayoutAll();
   overUi_ = false;
   if (input.CursorLocked()) {

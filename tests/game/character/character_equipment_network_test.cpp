@@ -10,6 +10,7 @@
 #include "game/items/item_sticker.h"
 #include "game/network/game_network.h"
 #include "game/network/player_manager.h"
+#include "game/ui/player_hud_canvas.h"
 #include "runtime/input/input.h"
 #include "runtime/physics/physics.h"
 #include "tests/support/machines.h"
@@ -56,6 +57,8 @@ class EquipmentSession : public Machines {
     machine.Templates().AddFromText("test/Catalogue", kCatalogue);
     GameObject& catalogue = machine.Instantiate(*machine.Templates().Get("test/Catalogue"));
     Morkel::Slots().itemManager = catalogue.GetComponent<ItemManager>();
+    // The HUD's shortcut slots take the keys 1 to 9.
+    Morkel::Slots().Hud = machine.Instantiate(*machine.Templates().Get("ui/PlayerHUD")).GetComponent<PlayerHUDCanvas>();
     return machine;
   }
   Runtime& Join(Runtime& host, const std::string& name, int frames = 6) { return JoinOn(host, Machine(name), frames); }

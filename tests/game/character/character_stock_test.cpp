@@ -16,12 +16,12 @@ namespace {
 
 // A HUD with the information text and the panel that shows an open box.
 constexpr const char* kHud = R"({"name": "HUD",
-  "components": [{"type": "Canvas"}, {"type": "PlayerHUDCanvas", "Pages": [{"object": "InventoryStock"}],
+  "components": [{"type": "Canvas"}, {"type": "PlayerHUDCanvas", "Pages": [{"object": "InventoryTrade"}],
                   "Canvas": {"object": "Canvas"}, "Info": {"object": "Canvas/Info"}}],
   "children": [
     {"name": "Canvas", "components": [{"type": "RectTransform"}],
      "children": [{"name": "Info", "active": false, "components": [{"type": "Text"}]}]},
-    {"name": "InventoryStock", "active": false, "components": [{"type": "PanelInstance"}]}]})";
+    {"name": "InventoryTrade", "active": false, "components": [{"type": "PanelInstance"}]}]})";
 
 class CharacterStockTest : public CharacterSession {
  protected:

@@ -1,5 +1,5 @@
 // panels_manager_test.cpp: one panel open at a time, the back chain, and the deferred deactivation
-// behind a closing animation with the animator started afresh on each opening.
+// behind a closing animation (with a time-out) with the animator started afresh on each opening.
 #include "game/ui/panels_manager.h"
 
 #include "runtime/ui/ui.h"
@@ -110,6 +110,23 @@ TEST_F(PanelsManagerTest, AClosingAnimationKeepsThePanelUntilItEndsAndEachOpenin
   EXPECT_EQ(animator->CurrentState(), PanelAnimator::State::Opening);
   EXPECT_EQ(animator->Progress(), 0) << "a new animator with the kept controller, from its initial state";
   EXPECT_EQ(animator->Controller().duration, 0.1f);
+}
+
+TEST_F(PanelsManagerTest, AClosingThatNeverReportsItsEndIsCutShortAndReopeningKeepsTheWayBack) {
+  PanelsManager& manager = MakeManager({"Home", "AnimSlow"});
+  PanelInstance& slow = *manager.FindPanel("AnimSlow");
+  Step();
+  manager.OpenPanelByName("AnimSlow");
+  manager.OpenPanelByName("AnimSlow");
+  EXPECT_EQ(slow.PanelBefore->GetGameObject().Name(), "Home") << "opened twice, it still leads back home";
+  Step(8);
+  // Open, with a closing that would take 100 s.
+  slow.GetComponent<PanelAnimator>()->SetController({.duration = 100.0f, .startOpen = true});
+  manager.ClosePanelByName("AnimSlow");
+  Step(static_cast<int>(PanelsManager::kCloseTimeout / kFrame) - 10);
+  EXPECT_TRUE(slow.GetGameObject().ActiveSelf()) << "its closing animation still runs";
+  Step(15);
+  EXPECT_FALSE(slow.GetGameObject().ActiveSelf()) << "deactivated after the time-out";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // player_hud_content_test.cpp: the shipped HUD template: it loads cleanly, starts with no panel open,
-// its pause menu's Resume button closes the menu and the after-death button asks for the respawn.
+// its pause menu's Resume button closes the menu and Quit leaves, the after-death button asks for the
+// respawn, and its inventory and box pages show the slots as cells.
 #include "game/character/character_inventory.h"
 #include "game/character/character_system.h"
 #include "game/character/mouse_lock.h"
@@ -52,7 +53,8 @@ TEST(ShippedHud, LoadsCleanlyAndItsButtonsResumeAndRespawn) {
     names.push_back(page->GetGameObject().Name());
     EXPECT_FALSE(page->GetGameObject().ActiveSelf()) << names.back();
   }
-  EXPECT_EQ(names, (std::vector<std::string>{"Afterdead", "InGameMenu", "Inventory", "Scoreboard", "InventoryStock", "Craft"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Afterdead", "InGameMenu", "Inventory", "Scoreboard", "InventoryStock", "Craft",
+                                                 "InventoryTrade"}));
   EXPECT_TRUE(hud->Canvas->GetGameObject().ActiveSelf());
   for (const auto* bar : {&hud->HPbar, &hud->FoodBar, &hud->WaterBar}) EXPECT_TRUE(*bar);
   EXPECT_TRUE(hud->AmmoText);
@@ -63,6 +65,7 @@ TEST(ShippedHud, LoadsCleanlyAndItsButtonsResumeAndRespawn) {
   stepSeconds(0.3);
   ASSERT_TRUE(hud->IsPanelOpened("InGameMenu"));
   EXPECT_FALSE(MouseLock::MouseLocked());
+  EXPECT_FALSE(hud->GetGameObject().Child("InGameMenu/OptionsButton")->ActiveSelf()) << "no Options page here";
   Button* resume = hud->GetGameObject().Child("InGameMenu/ResumeButton")->GetComponent<Button>();
   ASSERT_NE(resume, nullptr);
   EXPECT_TRUE(resume->Press());
@@ -83,9 +86,15 @@ TEST(ShippedHud, LoadsCleanlyAndItsButtonsResumeAndRespawn) {
   EXPECT_TRUE(runtime.GetLog().Contains("Command function CmdRespawn called on server."));
   stepSeconds(0.3);
   EXPECT_FALSE(hud->IsPanelOpened("Afterdead"));
+
+  EXPECT_FALSE(runtime.QuitRequested());
+  hud->OpenPanelByName("InGameMenu");
+  stepSeconds(0.3);
+  EXPECT_TRUE(hud->GetGameObject().Child("InGameMenu/QuitButton")->GetComponent<Button>()->Press());
+  EXPECT_TRUE(runtime.QuitRequested()) << "Quit leaves the game";
 }
 
-TEST(ShippedHud, TheInventoryAndStoragePagesListTheirItems) {
+TEST(ShippedHud, TheInventoryAndBoxPagesShowTheirSlotsAsCells) {
   Runtime runtime({.name = "hud", .captureLog = true, .echoLog = false});
   RuntimeScope scope(runtime);
   ASSERT_TRUE(runtime.LoadSceneFromText("hud", kScene));
@@ -96,35 +105,45 @@ TEST(ShippedHud, TheInventoryAndStoragePagesListTheirItems) {
   CharacterSystem& character = characterObject.AddComponent<CharacterSystem>();
   character.inventory = &own;
   Morkel::playerManager()->PlayingCharacter = &character;
-  auto item = [&](const std::string& name) {
+  auto give = [&](CharacterInventory& inventory, const std::string& name, int32_t num) {
     auto& data = runtime.CreateGameObject(name).AddComponent<ItemData>();
     data.ItemName = name;
-    return &data;
+    data.ImageSprite = "icon:circle:#FF9900";
+    inventory.Items.push_back(ItemCollector{});
+    inventory.Items.back().Item = &data;
+    inventory.Items.back().Num = num;
+    inventory.SetUpdateCount(inventory.UpdateCount + 1);
   };
-  ItemData* apple = item("Apple");
-  ItemData* water = item("Water Bottle");
   auto& box = runtime.CreateGameObject("Box").AddComponent<CharacterInventory>();
-  // A page's list follows while the page is open.
-  auto text = [&](const std::string& page) {
-    hud->OpenPanelByName(page);
+  give(own, "Apple", 2);
+  give(own, "Water Bottle", 1);
+  give(box, "Wood", 3);
+  // The counts the cells of a grid show, in order ("" for a single item).
+  auto counts = [&](const std::string& grid) {
     runtime.Step(0.02);
-    return hud->GetGameObject().Child(page + "/Note")->GetComponent<Text>()->GetText();
+    std::vector<std::string> shown;
+    for (const auto& cell : hud->GetGameObject().Child(grid + "/View/Cells")->Children()) {
+      if (!cell->ActiveSelf()) continue;
+      const Text* num = cell->Child("Num")->GetComponent<Text>();
+      shown.push_back(num->Enabled() ? num->GetText() : "");
+    }
+    return shown;
   };
-  EXPECT_EQ(text("Inventory"), "You carry nothing yet: press F on what lies around to pick it up.");
-  EXPECT_EQ(text("InventoryStock"), "The box is empty.") << "no box is open";
+  hud->OpenPanelByName("Inventory");
+  EXPECT_EQ(counts("Inventory/Grid"), (std::vector<std::string>{"2", ""}));
 
-  own.Items.push_back(ItemCollector{});
-  own.Items.back().Item = apple;
-  own.Items.back().Num = 2;
-  own.Items.push_back(ItemCollector{});
-  own.Items.back().Item = water;
-  own.Items.back().Num = 1;
-  box.Items.push_back(ItemCollector{});
-  box.Items.back().Item = water;
-  box.Items.back().Num = 3;
-  own.PeerTrade = &box;
-  EXPECT_EQ(text("Inventory"), "Apple x 2\nWater Bottle x 1");
-  EXPECT_EQ(text("InventoryStock"), "Water Bottle x 3");
+  hud->OpenSecondInventory(&box, "Stock");
+  EXPECT_TRUE(hud->IsPanelOpened("InventoryTrade"));
+  EXPECT_FALSE(MouseLock::MouseLocked()) << "the pointer is free over an open box";
+  EXPECT_EQ(counts("InventoryTrade/Own"), (std::vector<std::string>{"2", ""}));
+  EXPECT_EQ(counts("InventoryTrade/Other"), (std::vector<std::string>{"3"}));
+  give(box, "Apple", 5);
+  EXPECT_EQ(counts("InventoryTrade/Other"), (std::vector<std::string>{"3", "5"})) << "the grid follows the box";
+
+  hud->OpenSecondInventory(&box, "Stock");
+  runtime.Step(0.3);
+  EXPECT_FALSE(hud->IsPanelOpened("InventoryTrade")) << "a second call closes it";
+  EXPECT_TRUE(OnlyInfoLines(runtime.GetLog()));
 }
 
 }  // namespace

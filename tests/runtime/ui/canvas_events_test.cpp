@@ -1,9 +1,11 @@
 // canvas_events_test.cpp: canvas UI events headless: hit testing and its opt-outs, buttons bound to
-// component operations in scene content, the drag-and-drop sequence, input fields, panel animators and
-// the on-screen joystick widgets.
+// component operations in scene content, the drag-and-drop sequence (the drag icon out of the hits),
+// scrolling areas, input fields and the keys they hold, panel animators and the on-screen joystick
+// widgets.
 #include "ui_test_support.h"
 
 #include "runtime/input/sdl_input.h"
+#include "runtime/ui/draw_list.h"
 
 #include <SDL.h>
 
@@ -236,14 +238,16 @@ struct DragCase {
   const char* name;
   bool iconRaycastTarget;
   bool iconGroupBlocks;
+  bool iconRegistered;  // the canvas system's drag icon
   bool dropReachesTarget;
 };
 
 TEST_F(CanvasEventsTest, DragAndDropRunsBeginDragDropEnd) {
   const DragCase cases[] = {
-      {"icon out of hit testing", false, true, true},
-      {"icon in a group that lets hits through", true, false, true},
-      {"icon hiding the target", true, true, false},
+      {"icon out of hit testing", false, true, false, true},
+      {"icon in a group that lets hits through", true, false, false, true},
+      {"the canvas system's drag icon", true, true, true, true},
+      {"icon hiding the target", true, true, false, false},
   };
   for (const DragCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -258,6 +262,7 @@ TEST_F(CanvasEventsTest, DragAndDropRunsBeginDragDropEnd) {
     icon.GetComponent<Image>()->SetRaycastTarget(c.iconRaycastTarget);
     icon.AddComponent<CanvasGroup>().SetBlocksRaycasts(c.iconGroupBlocks);
     recorder.dragIcon = &icon;
+    runtime_.Service<CanvasSystem>().SetDragIcon(c.iconRegistered ? &icon : nullptr);
     Step();
 
     PointerAt({120, 120});
@@ -285,6 +290,75 @@ TEST_F(CanvasEventsTest, DragAndDropRunsBeginDragDropEnd) {
     Destroy(&root);
     Step();
   }
+}
+
+TEST_F(CanvasEventsTest, ScrollAreaClipsItsContentAndScrollsWithinItsLength) {
+  GameObject& view = Widget("view", {100, 100, 200, 200});
+  GameObject& content = runtime_.CreateGameObject("content", &view);
+  auto& contentRect = content.AddComponent<RectTransform>();
+  contentRect.SetAnchorMin({0, 1});
+  contentRect.SetAnchorMax({1, 1});
+  contentRect.SetPivot({0, 1});
+  contentRect.SetSizeDelta({0, 500});
+  auto& area = view.AddComponent<ScrollRect>();
+  area.SetContent(&contentRect);
+  // 350 units down the content: below the view's bottom edge until scrolled.
+  GameObject& cell = Widget("cell", {120, -50, 50, 50}, &content);
+  Step();
+  EXPECT_EQ(TopHits({140, 270}), (std::vector<std::string>{"view"}));
+  EXPECT_EQ(TopHits({140, -30}), (std::vector<std::string>{})) << "outside the view nothing under it is hit";
+
+  struct Case {
+    float notches;  // wheel notches, positive away from the user
+    float offset;
+  };
+  const Case cases[] = {{-2, 80}, {-100, 300}, {1, 260}, {100, 0}};
+  PointerAt({200, 200});
+  for (const Case& c : cases) {
+    GetInput().AddScroll(c.notches);
+    Step();
+    EXPECT_FLOAT_EQ(area.Offset(), c.offset) << c.notches;
+  }
+  GetInput().AddScroll(-100);
+  Step();
+  EXPECT_EQ(TopHits({140, 270}), (std::vector<std::string>{"cell", "view"})) << "scrolled 300 up into the view";
+  PointerAt({500, 500});
+  GetInput().AddScroll(100);
+  Step();
+  EXPECT_FLOAT_EQ(area.Offset(), 300) << "the wheel away from the view scrolls nothing";
+
+  // Drawing clips the content to the view (y downwards from the top of the 600-pixel screen).
+  DrawList list;
+  runtime_.Service<CanvasSystem>().PrepareFrame(true, list);
+  std::vector<Rect> clips;
+  for (const DrawCommand& command : list.Commands())
+    if (command.kind == DrawCommand::Kind::PushClip) clips.push_back(command.rect);
+  EXPECT_EQ(clips, (std::vector<Rect>{Rect(100, 300, 200, 200)})) << "the cell's image";
+  (void)cell;
+}
+
+TEST_F(CanvasEventsTest, ATextFieldKeepsTheKeysUntilTheFrameAfterItsEditEnds) {
+  GameObject& fieldObject = Widget("field", {100, 100, 300, 40});
+  auto& field = fieldObject.AddComponent<InputField>();
+  std::vector<bool> escapeWhileTyping;
+  auto& probe = runtime_.CreateGameObject("game").AddComponent<GuiProbe>();
+  probe.onUpdate = [&] {
+    if (GetInput().GetKeyDown(KeyCode::Escape)) escapeWhileTyping.push_back(TextFieldHasFocus(runtime_));
+  };
+  Step();
+  EXPECT_FALSE(TextFieldHasFocus(runtime_));
+  PointerAt({150, 120});
+  Tap();
+  Step();
+  ASSERT_TRUE(field.IsFocused());
+  EXPECT_TRUE(TextFieldHasFocus(runtime_));
+  Key(KeyCode::Escape);
+  Step();
+  EXPECT_FALSE(field.IsFocused()) << "Escape ends the edit";
+  Key(KeyCode::Escape);
+  Step();
+  EXPECT_EQ(escapeWhileTyping, (std::vector<bool>{true, false})) << "the first Escape was the field's";
+  EXPECT_FALSE(TextFieldHasFocus(runtime_));
 }
 
 struct ContentTypeCase {
