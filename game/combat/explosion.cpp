@@ -128,7 +128,7 @@ void Explosion::Explode() {
   std::vector<Ref<Collider>> targets;
   for (size_t i = 0; i < reached.size(); ++i) {
     if (Rigidbody* body = reached[i].collider->AttachedRigidbody(); body && pushed.insert(body).second)
-      body->AddExplosionForce(Force, centre, Radius, kUpwardsModifier);
+      body->AddExplosionForce(Force, centre, Radius, kUpwardsModifier, ForceMode::Impulse);
     if (hits[i]) targets.emplace_back(reached[i].collider);
   }
   // A hit may destroy or move what comes next, so each target is looked up again.

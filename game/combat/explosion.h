@@ -1,7 +1,9 @@
 // explosion.h: a blast (normally what a thrown grenade leaves behind). Once, when it starts, on every
 // machine where it exists, it reaches the colliders within its radius that no static scenery shields,
 // hurts each damageable object once through its nearest reached collider ("OnHit", applied by the
-// server only), pushes each rigid body once, and removes itself Duration seconds later.
+// server only), pushes each rigid body once (an impulse of Force, falling off to nothing at Radius),
+// and removes itself Duration seconds later. The hit's direction is Force long: it also pushes the
+// dead body of what the blast kills.
 //
 // Reaching a collider c: a ray from the centre toward c's position, d + kRayMargin long, sorted by
 // distance; c is reached unless a static (body-less, non-trigger) collider of another hierarchy lies

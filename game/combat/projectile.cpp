@@ -4,12 +4,17 @@
 #include "runtime/net/net.h"
 #include "runtime/physics/physics.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace morkel {
 
-MORKEL_REGISTER_COMPONENT(Projectile, Receive("OnDestroying", &Projectile::OnDestroying));
-MORKEL_NET_TABLE(Projectile, NetSync("LaunchVelocity", &Projectile::LaunchVelocity));
+MORKEL_REGISTER_COMPONENT(Projectile, Receive("OnDestroying", &Projectile::OnDestroying),
+                          Receive("Pickup", &Projectile::Defuse));
+MORKEL_NET_TABLE(Projectile,
+                 NetSync("LaunchVelocity", &Projectile::LaunchVelocity),
+                 NetRpc("RpcDefuse", &Projectile::RpcDefuse, ""));
 
 namespace {
 
@@ -24,6 +29,7 @@ bool WithinBound(Vec3 position, double bound) {
 void Projectile::VisitFields(FieldVisitor& v) {
   Base::VisitFields(v);
   v.Field("Duration", Duration);
+  v.Field("Bounce", Bounce);
   v.Field("Spawn", Spawn);
 }
 
@@ -52,6 +58,45 @@ void Projectile::Update() {
   if (network && !WithinBound(GetTransform().Position(), network->Settings().worldBound)) OnDead();
 }
 
+void Projectile::FixedUpdate() {
+  Rigidbody* body = GetComponent<Rigidbody>();
+  Collider* shape = GetComponent<Collider>();
+  if (!body || !shape || body->IsKinematic()) {
+    moved_ = false;
+    return;
+  }
+  const Bounds bounds = shape->GetBounds();
+  const Vec3 now = bounds.Center();
+  const Vec3 from = lastPosition_;
+  const bool earlier = moved_;
+  lastPosition_ = now;
+  moved_ = true;
+  const Vec3 extents = bounds.Extents();
+  const float size = std::min({extents.x, extents.y, extents.z});
+  const Vec3 step = now - from;
+  const float length = Magnitude(step);
+  // A step shorter than the body itself cannot skip a surface.
+  if (!earlier || !(length > size)) return;
+  const Transform& root = GetTransform().Root();
+  const RaycastHit* surface = nullptr;
+  std::vector<RaycastHit> hits = Physics::RaycastAll(from, step / length, length);
+  for (const RaycastHit& hit : hits) {
+    const Collider* collider = hit.collider.Get();
+    if (!collider || collider->IsTrigger() || collider->AttachedRigidbody()) continue;
+    if (&collider->GetTransform().Root() == &root) continue;
+    if (!surface || hit.distance < surface->distance) surface = &hit;
+  }
+  if (!surface) return;
+  const Vec3 normal = surface->normal;
+  const Vec3 back = surface->point + normal * size;
+  Transform& transform = GetTransform();
+  transform.SetPosition(transform.Position() + (back - now));
+  lastPosition_ = back;
+  const Vec3 velocity = body->Velocity();
+  const float into = Dot(velocity, normal);
+  if (into < 0) body->SetVelocity(velocity - normal * ((1 + Bounce) * into));
+}
+
 void Projectile::OnDead() {
   NetworkIdentity* identity = Identity();
   Network* network = identity ? identity->GetNetwork() : nullptr;
@@ -62,6 +107,13 @@ void Projectile::PositionUpdate(Vec3 position, Quat rotation, int32_t id) {
   SetOwnerID(id);
   GetTransform().SetPositionAndRotation(position, rotation);
 }
+
+void Projectile::Defuse(Component* /*character*/) {
+  defused_ = true;
+  if (IsServer()) CallRpc(&Projectile::RpcDefuse);
+}
+
+void Projectile::RpcDefuse() { defused_ = true; }
 
 void Projectile::OnApplicationQuit() { isQuitting = true; }
 
@@ -74,7 +126,7 @@ void Projectile::OnDestroying() {
 }
 
 void Projectile::OnDestroy() {
-  if (destroying_ && !isQuitting) SpawnRemains();
+  if (destroying_ && !defused_ && !isQuitting) SpawnRemains();
 }
 
 void Projectile::SpawnRemains() {

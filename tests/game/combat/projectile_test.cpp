@@ -1,5 +1,6 @@
 // projectile_test.cpp: a thrown grenade across machines: the same arc and the same blast on the host
-// and a client, nothing left behind at quit or scene unload, and the world bound.
+// and a client, nothing left behind at quit, scene unload or a pick-up, the world bound, and thin
+// ground that a fast grenade does not pass through.
 #include "game/combat/explosion.h"
 #include "game/combat/projectile.h"
 #include "runtime/physics/physics.h"
@@ -64,18 +65,30 @@ TEST_F(ProjectileTest, AThrownGrenadeExplodesInTheSamePlaceOnTheHostAndAClient) 
   EXPECT_EQ(Logged(client, "event: blast"), 1u);
 }
 
-TEST_F(ProjectileTest, AGrenadeTornDownAtQuitOrWithItsSceneLeavesNothing) {
-  for (const bool quit : {true, false}) {
-    SCOPED_TRACE(quit ? "quit" : "scene unload");
+TEST_F(ProjectileTest, AGrenadeTornDownAtQuitOrWithItsSceneOrPickedUpLeavesNothing) {
+  enum class End { Quit, SceneUnload, PickedUp };
+  for (const End end : {End::Quit, End::SceneUnload, End::PickedUp}) {
+    SCOPED_TRACE(static_cast<int>(end));
     Runtime& host = StartHost(true);
     Runtime& client = Join(host, "client");
-    Throw(host, Vec3(0, 10, 0), Vec3(0, 0, 0));
+    Projectile& grenade = Throw(host, Vec3(0, 10, 0), Vec3(0, 0, 0));
     Step(5);
-    if (quit) {
-      for (Runtime* machine : {&client, &host}) On(*machine, [&] { machine->Shutdown(); });
-    } else {
-      for (Runtime* machine : {&client, &host}) On(*machine, [&] { EXPECT_TRUE(machine->LoadSceneNow("arena")); });
-      StepSeconds(2.5);
+    switch (end) {
+      case End::Quit:
+        for (Runtime* machine : {&client, &host}) On(*machine, [&] { machine->Shutdown(); });
+        break;
+      case End::SceneUnload:
+        for (Runtime* machine : {&client, &host}) On(*machine, [&] { EXPECT_TRUE(machine->LoadSceneNow("arena")); });
+        StepSeconds(2.5);
+        break;
+      case End::PickedUp:
+        On(host, [&] {
+          grenade.GetGameObject().SendMessage("Pickup", static_cast<Component*>(nullptr));
+          Net(host).Destroy(grenade.GetGameObject());
+        });
+        StepSeconds(0.5);
+        EXPECT_TRUE(client.FindObjectsOfType<Projectile>().empty()) << "gone everywhere";
+        break;
     }
     EXPECT_EQ(Logged(host, "event: blast"), 0u);
     EXPECT_EQ(Logged(client, "event: blast"), 0u);
@@ -94,6 +107,21 @@ TEST_F(ProjectileTest, AGrenadeLeavingTheWorldBoundIsDestroyedBeforeItsFuse) {
   StepSeconds(1);
   EXPECT_EQ(Net(host).FindObject(id), nullptr);
   EXPECT_EQ(Net(client).FindObject(id), nullptr);
+}
+
+TEST_F(ProjectileTest, AFastGrenadeDoesNotPassThroughThinGround) {
+  Runtime& machine = Machine("solo");
+  Rigidbody* body = nullptr;
+  On(machine, [&] {
+    machine.Instantiate(*machine.Templates().Get("combat/Plate"));
+    GameObject& grenade = machine.Instantiate(*machine.Templates().Get("combat/Grenade"), Vec3(0, 1, 0), Quat(1, 0, 0, 0));
+    grenade.GetComponent<Projectile>()->Duration = 100;
+    body = grenade.GetComponent<Rigidbody>();
+    body->SetVelocity(Vec3(6, -25, 0));
+  });
+  StepSeconds(4);
+  EXPECT_GT(body->GetTransform().Position().y, 0) << "it bounced and came to rest on the ground it hit";
+  EXPECT_LT(body->GetTransform().Position().y, 0.5f);
 }
 
 }  // namespace
