@@ -4,6 +4,7 @@
 #include "game/character/character_system.h"
 #include "game/character/fps_ray_active.h"
 #include "game/combat/damage_base.h"
+#include "game/combat/projectile.h"
 #include "game/core/morkel.h"
 #include "game/items/item_backpack.h"
 #include "game/items/item_manager.h"
@@ -328,12 +329,18 @@ void CharacterSystem::CmdRequestThrowObject(Vec3 position, Quat rotation, std::s
   }
   force = ClampMagnitude(force, kMaxThrowForce);
   FPSItemEquipment* view = ViewOf(itemID);
-  GameObject* spawned = SpawnOnNetwork(view ? view->ThrownObject() : nullptr, position, rotation);
+  GameObject* thrown = view ? view->ThrownObject() : nullptr;
+  GameNetwork* network = Morkel::gameNetwork();
+  if (!thrown || !network) return;
+  // The thrower and the launch velocity go out with the spawn, so every copy flies the same arc.
+  GameObject* spawned = network->RequestSpawnObject(thrown, position, rotation, [&](GameObject& copy) {
+    if (DamageBase* source = copy.GetComponent<DamageBase>()) {
+      source->SetOwnerID(NetID);
+      source->SetOwnerTeam(Team);
+    }
+    Projectile::PrepareLaunch(copy, force);
+  });
   if (!spawned) return;
-  if (DamageBase* source = spawned->GetComponent<DamageBase>()) {
-    source->SetOwnerID(NetID);
-    source->SetOwnerTeam(Team);
-  }
   if (Rigidbody* body = spawned->GetComponent<Rigidbody>()) body->AddForce(force, ForceMode::Impulse);
 }
 

@@ -240,6 +240,11 @@ GameObject* GameNetwork::RequestSpawnObject(GameObject* gameobj, Vec3 position, 
   return SpawnCopy(gameobj, position, rotation, nullptr);
 }
 
+GameObject* GameNetwork::RequestSpawnObject(GameObject* gameobj, Vec3 position, Quat rotation,
+                                            const std::function<void(GameObject&)>& prepare) {
+  return SpawnCopy(gameobj, position, rotation, prepare);
+}
+
 GameObject* GameNetwork::RequestSpawnItem(GameObject* gameobj, int numtag, int num, Vec3 position, Quat rotation) {
   return SpawnCopy(gameobj, position, rotation, [&](GameObject& copy) {
     if (ItemData* item = copy.GetComponent<ItemData>()) item->SetupDrop(numtag, num);

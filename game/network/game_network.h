@@ -62,6 +62,10 @@ class GameNetwork : public NetworkManager {
   bool FailureAcknowledged() const { return failureAcknowledged_; }
   // A copy of `gameobj` at the pose, spawned on every client; nullptr when no server runs here.
   GameObject* RequestSpawnObject(GameObject* gameobj, Vec3 position, Quat rotation);
+  // As RequestSpawnObject, with the copy given to `prepare` first, so that what it sets goes out in the
+  // spawn's full state.
+  GameObject* RequestSpawnObject(GameObject* gameobj, Vec3 position, Quat rotation,
+                                 const std::function<void(GameObject&)>& prepare);
   // Has the player manager create the player's character, gives it the connection's id, places it
   // (a position of exactly (0, 0, 0) carries none of its own: the character stays at the spawn point
   // the player manager chose) and makes it the connection's player object. Nothing happens (and

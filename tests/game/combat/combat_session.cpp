@@ -7,6 +7,7 @@
 namespace morkel::test {
 
 MORKEL_REGISTER_COMPONENT(RecordingDamage);
+MORKEL_REGISTER_COMPONENT(BlastProbe);
 MORKEL_REGISTER_COMPONENT(RespawnCounter, Receive("Respawn", &RespawnCounter::Respawn));
 
 void RecordingDamage::SetEnable(bool enable) {
@@ -41,7 +42,7 @@ Runtime& CombatSession::Machine(const std::string& name) {
   auto& manager = machine.CreateGameObject("Network").AddComponent<NetworkManager>();
   manager.NetworkPort = 0;
   manager.PlayerPrefab = machine.Templates().Get("combat/Soldier");
-  manager.SpawnPrefabs = {machine.Templates().Get("combat/Target")};
+  manager.SpawnPrefabs = {machine.Templates().Get("combat/Target"), machine.Templates().Get("combat/Grenade")};
   return machine;
 }
 

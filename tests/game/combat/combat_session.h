@@ -36,6 +36,13 @@ class RespawnCounter : public Component {
   int count = 0;
 };
 
+// Logs "event: blast" on its machine when its object is made (the explosions' probe).
+class BlastProbe : public Component {
+  MORKEL_COMPONENT(BlastProbe, Component)
+ public:
+  void Awake() override { LogInfo("event: blast"); }
+};
+
 class CombatSession : public Machines {
  protected:
   CombatSession() : Machines(7) {}
