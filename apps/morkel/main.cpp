@@ -4,6 +4,10 @@
 #include "apps/common/session_launcher.h"
 #include "apps/morkel/saves_command.h"
 #include "game/bot/bot_runner.h"
+#include "game/core/morkel.h"
+#include "game/core/next_scene.h"
+#include "game/core/options.h"
+#include "game/network/game_network.h"
 #include "game/world/link_opener.h"
 #include "game/save/player_save_data.h"
 #include "runtime/input/input.h"
@@ -43,6 +47,7 @@ struct Options {
   std::string userName;
   std::string passwordFile;
   float sensitivity = 0;  // 0: the stored one
+  bool menu = false;      // the splash and the main menu, also headless
 };
 
 // Where a program reads and writes must be there before it starts: a missing folder ends it with
@@ -124,6 +129,8 @@ int main(int argc, char** argv) {
   app.add_option("--sensitivity", options.sensitivity,
                  "Mouse look speed, a factor on 0.15 degrees a mouse count (kept as the player's setting)")
       ->check(CLI::Range(morkel::Input::kMinMouseSensitivity, morkel::Input::kMaxMouseSensitivity));
+  app.add_flag("--menu", options.menu,
+               "Open the splash and then the main menu, as a window with no option does (also headless)");
   app.add_option("--bot", options.bot, "Play the local player from this script (alone in the Forest by default)");
 
   auto* sessions = app.add_option_group("Sessions", "Start a session at once (each starts headless too)");
@@ -198,13 +205,18 @@ int main(int argc, char** argv) {
     }
   }
 
-  // In a window or with a bot, with nothing else asked for, the game starts a game alone in the
-  // default level.
-  if ((!headless || botScript) && request.kind == Kind::None && options.scene.empty()) {
+  // In a window with nothing else asked for, the game opens the splash and then the main menu; a bot
+  // with nothing else asked for plays alone in the default level.
+  const bool menu =
+      (options.menu || !headless) && !botScript && request.kind == Kind::None && options.scene.empty();
+  if (botScript && request.kind == Kind::None && options.scene.empty()) {
     request.kind = Kind::Single;
     request.level = kDefaultLevel;
     if (!request.listenPort) request.listenPort = 0;
   }
+  // In a window the end of a session goes back to the main menu instead of ending the program (a
+  // bot's run still ends with its session).
+  request.returnToMenu = (!headless || menu) && !botScript;
   morkel::InstallStopSignals();
   morkel::Runtime runtime({.name = "",
                            .contentDir = options.contentDir,
@@ -217,11 +229,10 @@ int main(int argc, char** argv) {
   if (request.kind == Kind::Host || request.kind == Kind::HostOnline) runtime.GetLog().SetTimestamps(true);
   runtime.GetLog().Info(std::string("Morkel ") + MORKEL_VERSION + (headless ? " (headless)" : ""));
 
-  // The player's mouse look speed: given here it is kept for the next runs.
+  // The player's mouse look speed: given here it is kept for the next runs, with the other options.
   morkel::PreferenceStore& prefs = runtime.Prefs();
   if (options.sensitivity > 0) prefs.SetFloat(morkel::Input::kMouseSensitivityKey, options.sensitivity);
-  if (morkel::Input* input = runtime.FindService<morkel::Input>())
-    input->SetMouseSensitivity(prefs.GetFloat(morkel::Input::kMouseSensitivityKey, 1.0f));
+  const morkel::GameOptions playerOptions = morkel::GameOptions::Load(prefs);
 
   morkel::PresentationOptions screen;
   screen.headless = headless;
@@ -229,18 +240,23 @@ int main(int argc, char** argv) {
   screen.screenshotPath = options.loop.frames ? options.screenshot : "";
   screen.screenshotFrame = options.loop.frames;
   screen.renderHeadless = !options.screenshot.empty();
+  screen.fullscreen = playerOptions.fullscreen;
   if (!morkel::InstallPresentation(runtime, screen) && !headless) runtime.GetLog().Warning("going on without a window");
   // Link items open their addresses on this desktop only when the game shows a window.
   if (!headless) morkel::SetLinkOpener(morkel::OpenWithDesktop);
   if (!options.screenshot.empty() && !options.loop.frames)
     WriteLastFrame(runtime, options.screenshot, headless, options.loop);
   runtime.Service<morkel::Gui>();
+  playerOptions.Apply(runtime);
 
   std::string scene = options.scene.empty() ? kFirstScene : options.scene;
   if (!runtime.LoadSceneNow(scene)) {
     if (!options.scene.empty()) return morkel::exit_code::kNoSuchScene;
     runtime.GetLog().Warning("no first scene; running an empty world");
   }
+  if (morkel::GameNetwork* network = morkel::Morkel::gameNetwork(); network && request.returnToMenu)
+    morkel::ReturnToMainMenuAfterSessions(*network);
+  if (menu) runtime.LoadScene(morkel::kSplashScene);
 
   // Other people play to the wall clock: a host of remote players and a client follow it even
   // headless; alone, a headless run goes as fast as it can.

@@ -73,7 +73,7 @@ void PlayerHUDCanvas::InputController() {
   if (input.GetKeyDown(KeyCode::Escape)) MouseLock::SetMouseLocked(!TogglePanelByName("InGameMenu"));
   if (input.GetKeyDown(KeyCode::Tab)) TogglePanelByName("Scoreboard");
   bool pointerNeeded = IsPanelOpened("InGameMenu") || IsPanelOpened("Inventory") || IsPanelOpened("Craft") ||
-                       IsPanelOpened("InventoryTrade");
+                       IsPanelOpened("InventoryTrade") || IsPanelOpened("Options");
   MouseLock::SetMouseLocked(!pointerNeeded);
 }
 
