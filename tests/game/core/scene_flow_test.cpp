@@ -1,0 +1,147 @@
+// scene_flow_test.cpp: the way through the program's scenes on the real content: the splash moves on
+// to the main menu, the menu's buttons lead to a playing character in the Forest, the level holds one
+// pause menu, and a disconnect goes back to the main menu with the pointer free.
+#include "game/character/character_system.h"
+#include "game/character/mouse_lock.h"
+#include "game/core/game_menu.h"
+#include "game/core/game_menu_canvas.h"
+#include "game/core/main_menu_manager.h"
+#include "game/core/next_scene.h"
+#include "game/network/player_manager.h"
+#include "game/ui/player_hud_canvas.h"
+#include "runtime/input/input.h"
+#include "runtime/ui/widgets.h"
+#include "tests/game/game_machines.h"
+
+#include <string>
+
+namespace morkel::test {
+namespace {
+
+class SceneFlowTest : public GameMachines {
+ protected:
+  Runtime& Player() {
+    Runtime& machine = Machine("player");
+    On(machine, [&] { ReturnToMainMenuAfterSessions(NetworkOf(machine)); });
+    return machine;
+  }
+  void Load(Runtime& machine, const char* scene) {
+    On(machine, [&] { machine.LoadScene(scene); });
+    Step(2);
+  }
+  void Tap(Runtime& machine, KeyCode key) {
+    machine.GetInput().SetKey(key, true);
+    machine.GetInput().SetKey(key, false);
+    Step(1);
+  }
+  // Presses the active button whose label reads `label`, once it shows (panels slide in).
+  void Press(Runtime& machine, const std::string& label) {
+    for (int frame = 0; frame < 60; ++frame) {
+      Button* found = nullptr;
+      On(machine, [&] {
+        for (Button* button : FindObjectsOfType<Button>())
+          for (Text* text : button->GetComponentsInChildren<Text>())
+            if (text->GetText() == label && button->IsActiveAndEnabled()) found = button;
+        if (found) found->Press();
+      });
+      Step(1);
+      if (found) {
+        Step(10);
+        return;
+      }
+    }
+    ADD_FAILURE() << "no button \"" << label << "\" in " << machine.ActiveSceneName();
+  }
+  bool PanelOpen(Runtime& machine, const std::string& name) {
+    bool open = false;
+    On(machine, [&] {
+      if (auto* menu = FindObjectOfType<MainMenuManager>()) open = menu->IsPanelOpened(name);
+    });
+    return open;
+  }
+  bool MouseLockIn(Runtime& machine) {
+    bool locked = false;
+    On(machine, [&] { locked = MouseLock::MouseLocked(); });
+    return locked;
+  }
+  CharacterSystem* Playing(Runtime& machine) {
+    CharacterSystem* character = nullptr;
+    On(machine, [&] {
+      if (PlayerManager* players = Morkel::playerManager()) character = players->PlayingCharacter.Get();
+    });
+    return character;
+  }
+};
+
+TEST_F(SceneFlowTest, TheSplashMovesOnAfterSixSecondsOrAtAKey) {
+  Runtime& waiting = Player();
+  Load(waiting, kSplashScene);
+  ASSERT_EQ(waiting.ActiveSceneName(), kSplashScene);
+  StepSeconds(5.8);
+  EXPECT_EQ(waiting.ActiveSceneName(), kSplashScene);
+  StepSeconds(0.4);
+  EXPECT_EQ(waiting.ActiveSceneName(), kMainMenuScene);
+
+  Runtime& hurried = Machine("hurried");
+  Load(hurried, kSplashScene);
+  StepSeconds(1);
+  Tap(hurried, KeyCode::Space);
+  Step(1);
+  EXPECT_EQ(hurried.ActiveSceneName(), kMainMenuScene);
+}
+
+// The whole way a player goes: Single, a new character, the Forest, the pause menu, the way out.
+TEST_F(SceneFlowTest, TheMenuLeadsToAPlayingCharacterAndADisconnectBackToTheMenu) {
+  Runtime& player = Player();
+  Load(player, kMainMenuScene);
+  ASSERT_EQ(player.ActiveSceneName(), kMainMenuScene);
+  EXPECT_FALSE(MouseLockIn(player));
+  EXPECT_TRUE(PanelOpen(player, "Home"));
+
+  Press(player, "Single player");
+  EXPECT_TRUE(PanelOpen(player, "NewCharacter")) << "an empty roster asks for a character";
+  Press(player, "Farmer");
+  On(player, [&] {
+    player.FindGameObject("Menu/NewCharacter/Name")->GetComponent<InputField>()->SetText("Anna");
+  });
+  Press(player, "Create");
+  ASSERT_TRUE(PanelOpen(player, "LoadCharacter"));
+  Press(player, "Anna");
+  ASSERT_TRUE(PanelOpen(player, "EnterWorld"));
+  Press(player, "Enter world");
+  EXPECT_TRUE(Logged(player, "Single Player Game"));
+  for (int frame = 0; frame < 300 && !Playing(player); ++frame) Step(1);
+  ASSERT_NE(Playing(player), nullptr) << "a playing character in the level";
+  EXPECT_EQ(player.ActiveSceneName(), "Forest");
+  EXPECT_EQ(GameOf(player).UserName, "Anna");
+
+  // One Escape opens exactly one pause menu (the HUD's), the second captures the pointer again.
+  On(player, [&] {
+    EXPECT_TRUE(FindObjectsOfType<GameMenu>().empty());
+    EXPECT_TRUE(FindObjectsOfType<GameMenuCanvas>().empty());
+    MouseLock::SetMouseLocked(true);
+  });
+  Tap(player, KeyCode::Escape);
+  Step(10);
+  On(player, [&] {
+    EXPECT_TRUE(Morkel::Hud()->IsPanelOpened("InGameMenu"));
+    EXPECT_FALSE(MouseLock::MouseLocked());
+  });
+  Tap(player, KeyCode::Escape);
+  Step(10);
+  On(player, [&] {
+    EXPECT_FALSE(Morkel::Hud()->IsPanelOpened("InGameMenu"));
+    EXPECT_TRUE(MouseLock::MouseLocked());
+  });
+
+  // A pause menu's "Disconnect": the session ends, the pointer is free and the main menu loads.
+  On(player, [&] { player.CreateGameObject("Pause").AddComponent<GameMenuCanvas>().Disconnect(); });
+  Step(3);
+  EXPECT_FALSE(NetworkOf(player).IsNetworkActive());
+  EXPECT_FALSE(MouseLockIn(player));
+  EXPECT_EQ(player.ActiveSceneName(), kMainMenuScene);
+  EXPECT_TRUE(PanelOpen(player, "Home"));
+}
+
+}  // namespace
+}  // namespace morkel::test
