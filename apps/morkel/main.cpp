@@ -12,6 +12,7 @@
 #include "game/save/player_save_data.h"
 #include "runtime/input/input.h"
 #include "runtime/prefs/prefs.h"
+#include "runtime/relay/relay_matchmaker.h"
 #include "runtime/present/presentation.h"
 #include "runtime/render/render_system.h"
 #include "runtime/ui/ui.h"
@@ -256,7 +257,12 @@ int main(int argc, char** argv) {
   }
   if (morkel::GameNetwork* network = morkel::Morkel::gameNetwork(); network && request.returnToMenu)
     morkel::ReturnToMainMenuAfterSessions(*network);
-  if (menu) runtime.LoadScene(morkel::kSplashScene);
+  if (menu) {
+    // The menu's online hosting and match list talk to the relay of the command line (or the default).
+    morkel::NetworkManager::SetDefaultMatchmakerFactory(
+        morkel::RelayMatchmakerFactory(request.relayAddress, request.relayPort));
+    runtime.LoadScene(morkel::kSplashScene);
+  }
 
   // Other people play to the wall clock: a host of remote players and a client follow it even
   // headless; alone, a headless run goes as fast as it can.

@@ -134,7 +134,9 @@ void OptionsPanel::Update() {
       break;
     }
   }
-  if (Text* values = Values.Get(); values && values->GetText() != ValueText()) values->SetText(ValueText());
+  const std::array<std::string, 5> values = ValueTexts();
+  for (size_t i = 0; i < Values.size() && i < values.size(); ++i)
+    if (Text* value = Values[i].Get(); value && value->GetText() != values[i]) value->SetText(values[i]);
   if (Text* keys = Keys.Get(); keys && keys->GetText() != KeysText()) keys->SetText(KeysText());
   if (Text* hint = Hint.Get()) {
     std::string wanted = rebinding ? "Press a key for " + std::string(kKeyActions[*rebinding].name) + " (Escape: keep it)"
@@ -143,10 +145,10 @@ void OptionsPanel::Update() {
   }
 }
 
-std::string OptionsPanel::ValueText() const {
-  return std::to_string(static_cast<int>(std::lround(options.soundVolume * 100))) + " %\n" +
-         OneDecimal(options.mouseSensitivity) + "\n" + (options.invertLook ? "On" : "Off") + "\n" +
-         std::to_string(static_cast<int>(std::lround(options.fieldOfView))) + "°\n" + (options.fullscreen ? "On" : "Off");
+std::array<std::string, 5> OptionsPanel::ValueTexts() const {
+  return {std::to_string(static_cast<int>(std::lround(options.soundVolume * 100))) + " %",
+          OneDecimal(options.mouseSensitivity), options.invertLook ? "On" : "Off",
+          std::to_string(static_cast<int>(std::lround(options.fieldOfView))) + "°", options.fullscreen ? "On" : "Off"};
 }
 
 std::string OptionsPanel::KeysText() const {

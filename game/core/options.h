@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace morkel {
 
@@ -100,11 +101,11 @@ class OptionsPanel : public Component {
   // Back to the screen that opened the panel (the panel switcher above it).
   void Back();
 
-  // The texts the panel shows.
-  std::string ValueText() const;
+  // The texts the panel shows: the five options' values in their order above, and the bindings.
+  std::array<std::string, 5> ValueTexts() const;
   std::string KeysText() const;
 
-  Ref<Text> Values;  // the five options, one a line
+  std::vector<Ref<Text>> Values;  // the five options' values
   Ref<Text> Keys;    // the bindings, one a line ("Forward: W")
   Ref<Text> Hint;    // what a rebinding waits for
   GameOptions options;
