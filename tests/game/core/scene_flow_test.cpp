@@ -2,9 +2,11 @@
 // to the main menu, the menu's buttons lead to a playing character in the Forest, the level holds one
 // pause menu, and a disconnect goes back to the main menu with the pointer free.
 #include "game/character/character_system.h"
+#include "game/ai/enemy_spawner.h"
 #include "game/character/mouse_lock.h"
 #include "game/core/game_menu.h"
 #include "game/core/game_menu_canvas.h"
+#include "game/core/level.h"
 #include "game/core/main_menu_manager.h"
 #include "game/core/next_scene.h"
 #include "game/network/player_manager.h"
@@ -141,6 +143,45 @@ TEST_F(SceneFlowTest, TheMenuLeadsToAPlayingCharacterAndADisconnectBackToTheMenu
   EXPECT_FALSE(MouseLockIn(player));
   EXPECT_EQ(player.ActiveSceneName(), kMainMenuScene);
   EXPECT_TRUE(PanelOpen(player, "Home"));
+}
+
+}  // namespace
+}  // namespace morkel::test
+
+namespace morkel::test {
+namespace {
+
+// The host's stored difficulty wakes one of the Forest's four spawner groups, whose zones then run on
+// the server; a joining client keeps none of them.
+TEST_F(SceneFlowTest, TheForestsDifficultyWakesItsSpawnerGroupOnTheHost) {
+  Runtime& host = Machine("host");
+  On(host, [&] {
+    host.Prefs().SetInt(Level::kLevelKey, 3);
+    GameOf(host).StartGame("Forest", MorkelGameType::HostLan);
+  });
+  StepSeconds(0.5);
+  Runtime& client = Machine("client");
+  NetworkOf(client).NetworkAddress = "127.0.0.1";
+  NetworkOf(client).NetworkPort = Net(host).ServerPort();
+  On(client, [&] { GameOf(client).StartGame("", MorkelGameType::Connect); });
+  StepSeconds(1);
+  ASSERT_EQ(client.ActiveSceneName(), "Forest");
+  On(host, [&] {
+    GameObject* groups = host.FindGameObject("Difficulty");
+    ASSERT_NE(groups, nullptr);
+    for (const auto& group : groups->Children()) {
+      EXPECT_EQ(group->ActiveSelf(), group->Name() == "Insane") << group->Name();
+      EXPECT_EQ(group->Name() == "Easy", group->Children().empty()) << "easy adds no zone to the standing five";
+    }
+    std::vector<EnemySpawner*> insane = groups->Child("Insane")->GetComponentsInChildren<EnemySpawner>();
+    EXPECT_EQ(insane.size(), 3u);
+    for (EnemySpawner* spawner : insane) EXPECT_TRUE(spawner->IsServer());
+  });
+  On(client, [&] {
+    GameObject* groups = client.FindGameObject("Difficulty");
+    ASSERT_NE(groups, nullptr);
+    EXPECT_TRUE(groups->GetComponentsInChildren<EnemySpawner>(true).empty()) << "the zones are the server's";
+  });
 }
 
 }  // namespace
