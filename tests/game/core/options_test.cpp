@@ -1,9 +1,17 @@
 // options_test.cpp: the options kept in a real store across runs and applied to the input, bad stored
-// values, rebinding a key from the options panel, and the README's key table against the defaults.
+// values, rebinding a key from the options panel, the pause menu's way to the options, and the README's
+// key table against the defaults.
 #include "game/core/options.h"
 
+#include "game/character/character_system.h"
+#include "game/character/mouse_lock.h"
+#include "game/core/morkel.h"
+#include "game/network/player_manager.h"
+#include "game/ui/player_hud_canvas.h"
 #include "runtime/input/input.h"
 #include "runtime/prefs/prefs.h"
+#include "runtime/ui/ui.h"
+#include "runtime/ui/widgets.h"
 #include "tests/support/child_process.h"
 
 #include <gtest/gtest.h>
@@ -110,6 +118,46 @@ TEST_F(OptionsTest, ThePanelRebindsTheNextKeyAndEscapeKeepsTheOldOne) {
   EXPECT_FLOAT_EQ(runtime_->Prefs().GetFloat(GameOptions::kSoundVolumeKey), 0.9f);
   panel.ResetKeys();
   EXPECT_EQ(runtime_->GetInput().KeyBinding(KeyCode::Space), KeyCode::Space);
+}
+
+// The pause menu's Options button opens the options page with the pointer still free; its Back button
+// returns to the pause menu.
+TEST(HudOptions, ThePauseMenuOpensTheOptionsAndBackReturnsToIt) {
+  Runtime runtime({.name = "hud", .prefsPath = ":memory:", .captureLog = true, .echoLog = false});
+  RuntimeScope scope(runtime);
+  ASSERT_TRUE(runtime.LoadSceneFromText("hud", R"({"objects": [
+    {"name": "Players", "components": [{"type": "PlayerManager", "enabled": false}]},
+    {"name": "HUD", "extends": "ui/PlayerHUD"},
+    {"name": "Locator", "components": [{"type": "MorkelManager"}]}]})"));
+  PlayerHUDCanvas* hud = Morkel::Hud();
+  ASSERT_NE(hud, nullptr);
+  Morkel::playerManager()->PlayingCharacter = &runtime.CreateGameObject("Character").AddComponent<CharacterSystem>();
+  auto seconds = [&](double time) {
+    for (double t = 0; t < time; t += 0.02) runtime.Step(0.02);
+  };
+  auto press = [&](const char* path) {
+    GameObject* button = hud->GetGameObject().Child(path);
+    ASSERT_NE(button, nullptr) << path;
+    EXPECT_TRUE(button->GetComponent<Button>()->Press()) << path;
+    seconds(0.3);
+  };
+  seconds(0.1);
+  runtime.GetInput().SetKey(KeyCode::Escape, true);
+  runtime.GetInput().SetKey(KeyCode::Escape, false);
+  seconds(0.3);
+  ASSERT_TRUE(hud->IsPanelOpened("InGameMenu"));
+  press("InGameMenu/OptionsButton");
+  EXPECT_TRUE(hud->IsPanelOpened("Options"));
+  EXPECT_FALSE(hud->IsPanelOpened("InGameMenu"));
+  EXPECT_FALSE(MouseLock::MouseLocked()) << "the options need the pointer";
+  press("Options/More0");
+  EXPECT_FLOAT_EQ(runtime.Prefs().GetFloat(GameOptions::kSoundVolumeKey), 1) << "already at the top";
+  press("Options/Less0");
+  EXPECT_FLOAT_EQ(runtime.Prefs().GetFloat(GameOptions::kSoundVolumeKey), 0.9f);
+  EXPECT_EQ(hud->GetGameObject().Child("Options/Value0")->GetComponent<Text>()->GetText(), "90 %");
+  press("Options/BackButton");
+  EXPECT_TRUE(hud->IsPanelOpened("InGameMenu"));
+  EXPECT_FALSE(hud->IsPanelOpened("Options"));
 }
 
 TEST(KeyTable, TheReadmeListsTheDefaultKeys) {

@@ -151,6 +151,41 @@ TEST_F(SceneFlowTest, TheMenuLeadsToAPlayingCharacterAndADisconnectBackToTheMenu
 namespace morkel::test {
 namespace {
 
+// Each way to start a session sets its type and goes on to the character screens (with an empty
+// roster, the new character's), the match list to its own; the address typed under "Join by address"
+// is the one joined.
+TEST_F(SceneFlowTest, EachSessionButtonChoosesItsTypeAndItsNextScreen) {
+  Runtime& player = Player();
+  Load(player, kMainMenuScene);
+  struct Case {
+    const char* button;
+    MorkelGameType type;
+    const char* next;
+    bool matchmaker;
+  };
+  for (const Case& c : {Case{"Host online", MorkelGameType::HostOnline, "NewCharacter", true},
+                        Case{"Host on the network", MorkelGameType::HostLan, "NewCharacter", false},
+                        Case{"Join by address", MorkelGameType::Connect, "NewCharacter", false},
+                        Case{"Single player", MorkelGameType::Single, "NewCharacter", false}}) {
+    Press(player, c.button);
+    EXPECT_TRUE(PanelOpen(player, c.next)) << c.button;
+    On(player, [&] {
+      MainMenuManager* menu = FindObjectOfType<MainMenuManager>();
+      EXPECT_EQ(menu->StartType, c.type) << c.button;
+      EXPECT_EQ(NetworkOf(player).MatchMaker() != nullptr, c.matchmaker) << c.button;
+      menu->OpenPanelByName("Home");
+    });
+    Step(10);
+    EXPECT_TRUE(PanelOpen(player, "Home")) << c.button;
+  }
+  Press(player, "Match list");
+  EXPECT_TRUE(PanelOpen(player, "FindGame"));
+  On(player, [&] { FindObjectOfType<MainMenuManager>()->OpenPanelByName("Home"); });
+  Step(10);
+  On(player, [&] { player.FindGameObject("Menu/Home/Address")->GetComponent<InputField>()->SetText("10.1.2.3"); });
+  EXPECT_EQ(NetworkOf(player).NetworkAddress, "10.1.2.3");
+}
+
 // The host's stored difficulty wakes one of the Forest's four spawner groups, whose zones then run on
 // the server; a joining client keeps none of them.
 TEST_F(SceneFlowTest, TheForestsDifficultyWakesItsSpawnerGroupOnTheHost) {
