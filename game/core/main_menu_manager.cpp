@@ -23,10 +23,6 @@ MORKEL_REGISTER_COMPONENT(MainMenuManager, Receive("StartSinglePlayer", &MainMen
                           Receive("ConnectingDeny", &MainMenuManager::ConnectingDeny),
                           Receive("ExitGame", &MainMenuManager::ExitGame));
 
-namespace {
-constexpr int kStopMatchmaker = 0, kStartMatchmaker = 1, kLeaveMatchmaker = 2;
-}  // namespace
-
 void MainMenuManager::VisitFields(FieldVisitor& v) {
   Base::VisitFields(v);
   v.Field("SceneStart", SceneStart);
@@ -69,17 +65,16 @@ std::string MainMenuManager::LevelLabel() const {
   return name;
 }
 
-void MainMenuManager::Choose(MorkelGameType type, int matchmaker) {
+void MainMenuManager::Choose(MorkelGameType type, bool matchmaker) {
   if (!Morkel::gameManager()) return;
-  if (GameNetwork* network = Morkel::gameNetwork(); network && matchmaker != kLeaveMatchmaker)
-    network->GetStartMatchMaker(matchmaker == kStartMatchmaker);
+  if (GameNetwork* network = Morkel::gameNetwork()) network->GetStartMatchMaker(matchmaker);
   StartType = type;
   OpenPanelByName("LoadCharacter");
 }
 
-void MainMenuManager::StartSinglePlayer() { Choose(MorkelGameType::Single, kStopMatchmaker); }
-void MainMenuManager::HostGameOnline() { Choose(MorkelGameType::HostOnline, kStartMatchmaker); }
-void MainMenuManager::HostGame() { Choose(MorkelGameType::HostLan, kStopMatchmaker); }
+void MainMenuManager::StartSinglePlayer() { Choose(MorkelGameType::Single, false); }
+void MainMenuManager::HostGameOnline() { Choose(MorkelGameType::HostOnline, true); }
+void MainMenuManager::HostGame() { Choose(MorkelGameType::HostLan, false); }
 
 void MainMenuManager::ConnectIP() {
   StartType = MorkelGameType::Connect;

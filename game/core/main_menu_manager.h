@@ -56,7 +56,9 @@ class MainMenuManager : public PanelsManager {
   Ref<CharacterCreatorCanvas> characterCreator;
 
  private:
-  void Choose(MorkelGameType type, int matchmaker);
+  // With a game manager: the matchmaking client started (or stopped), StartType := type, and the
+  // character screen.
+  void Choose(MorkelGameType type, bool matchmaker);
 };
 
 }  // namespace morkel

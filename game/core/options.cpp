@@ -19,7 +19,8 @@ MORKEL_REGISTER_COMPONENT(OptionsPanel, Receive("VolumeUp", &OptionsPanel::Volum
                           Receive("FieldOfViewUp", &OptionsPanel::FieldOfViewUp),
                           Receive("FieldOfViewDown", &OptionsPanel::FieldOfViewDown),
                           Receive("ToggleFullscreen", &OptionsPanel::ToggleFullscreen),
-                          Receive("Rebind", &OptionsPanel::Rebind), Receive("ResetKeys", &OptionsPanel::ResetKeys), Receive("Back", &OptionsPanel::Back));
+                          Receive("Rebind", &OptionsPanel::Rebind), Receive("ResetKeys", &OptionsPanel::ResetKeys),
+                          Receive("Back", &OptionsPanel::Back));
 
 namespace {
 float Finite(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
@@ -139,8 +140,8 @@ void OptionsPanel::Update() {
     if (Text* value = Values[i].Get(); value && value->GetText() != values[i]) value->SetText(values[i]);
   if (Text* keys = Keys.Get(); keys && keys->GetText() != KeysText()) keys->SetText(KeysText());
   if (Text* hint = Hint.Get()) {
-    std::string wanted = rebinding ? "Press a key for " + std::string(kKeyActions[*rebinding].name) + " (Escape: keep it)"
-                                   : std::string();
+    std::string wanted =
+        rebinding ? "Press a key for " + std::string(kKeyActions[*rebinding].name) + " (Escape: keep it)" : "";
     if (hint->GetText() != wanted) hint->SetText(wanted);
   }
 }

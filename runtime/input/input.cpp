@@ -290,7 +290,9 @@ void Input::DeriveNames() {
         own = ((KeysHeld(binding.positive) ? 1.0f : 0.0f) - (KeysHeld(binding.negative) ? 1.0f : 0.0f)) * binding.scale;
         break;
       case AxisSource::MouseX: own = mouseDelta_.x * binding.scale * mouseSensitivity_; break;
-      case AxisSource::MouseY: own = mouseDelta_.y * binding.scale * mouseSensitivity_ * (invertLook_ ? -1.0f : 1.0f); break;
+      case AxisSource::MouseY:
+        own = mouseDelta_.y * binding.scale * mouseSensitivity_ * (invertLook_ ? -1.0f : 1.0f);
+        break;
     }
     const float override = pendingAxisOverrides_[i];
     axes_[i] = std::fabs(override) > std::fabs(own) ? override : own;

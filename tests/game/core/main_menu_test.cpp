@@ -39,7 +39,8 @@ constexpr const char* kMenu = R"({"objects": [
    "children": [
     {"name": "Home", "components": [{"type": "RectTransform"}, {"type": "PanelInstance"}]},
     {"name": "Levels", "active": false, "components": [{"type": "RectTransform"}, {"type": "PanelInstance"},
-       {"type": "GUILevelPresetsLoader", "LevelPrefab": {"template": "test/Entry"}, "Canvas": {"object": "Menu/Levels/List"}}],
+       {"type": "GUILevelPresetsLoader", "LevelPrefab": {"template": "test/Entry"},
+        "Canvas": {"object": "Menu/Levels/List"}}],
      "children": [{"name": "List", "components": [{"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [0, 1],
                                                     "pivot": [0, 1], "sizeDelta": [430, 0]}]}]}]}]})";
 

@@ -29,8 +29,8 @@ class OptionsTest : public ::testing::Test {
   OptionsTest() { Open(); }
   void Open() {
     scope_.reset();
-    runtime_ = std::make_unique<Runtime>(
-        RuntimeOptions{.name = "options", .prefsPath = dir_.File("prefs.sqlite3"), .captureLog = true, .echoLog = false});
+    runtime_ = std::make_unique<Runtime>(RuntimeOptions{
+        .name = "options", .prefsPath = dir_.File("prefs.sqlite3"), .captureLog = true, .echoLog = false});
     scope_ = std::make_unique<RuntimeScope>(*runtime_);
   }
   void Frames(int count) {
@@ -167,7 +167,8 @@ TEST(KeyTable, TheReadmeListsTheDefaultKeys) {
   readme << file.rdbuf();
   std::string table = "| action | default key | does |\n|---|---|---|\n";
   for (const KeyAction& action : kKeyActions)
-    table += "| " + std::string(action.name) + " | " + KeyCodeName(action.key) + " | " + std::string(action.does) + " |\n";
+    table += "| " + std::string(action.name) + " | " + KeyCodeName(action.key) + " | " + std::string(action.does) +
+             " |\n";
   EXPECT_NE(readme.str().find(table), std::string::npos) << "the README's key table should read:\n" << table;
 }
 

@@ -52,7 +52,8 @@ TEST(ShippedHud, LoadsCleanlyAndItsButtonsResumeAndRespawn) {
     names.push_back(page->GetGameObject().Name());
     EXPECT_FALSE(page->GetGameObject().ActiveSelf()) << names.back();
   }
-  EXPECT_EQ(names, (std::vector<std::string>{"Afterdead", "InGameMenu", "Inventory", "Scoreboard", "InventoryStock", "Craft", "Options"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Afterdead", "InGameMenu", "Inventory", "Scoreboard", "InventoryStock",
+                                              "Craft", "Options"}));
   EXPECT_TRUE(hud->Canvas->GetGameObject().ActiveSelf());
   for (const auto* bar : {&hud->HPbar, &hud->FoodBar, &hud->WaterBar}) EXPECT_TRUE(*bar);
   EXPECT_TRUE(hud->AmmoText);
