@@ -154,8 +154,10 @@ std::array<std::string, 5> OptionsPanel::ValueTexts() const {
 
 std::string OptionsPanel::KeysText() const {
   std::string text;
-  for (size_t i = 0; i < kKeyActions.size(); ++i)
-    text += (i ? "\n" : "") + std::string(kKeyActions[i].name) + ": " + KeyCodeName(options.keys[i]);
+  for (size_t i = 0; i < kKeyActions.size(); ++i) {
+    if (i) text += '\n';
+    text.append(kKeyActions[i].name).append(": ").append(KeyCodeName(options.keys[i]));
+  }
   return text;
 }
 
