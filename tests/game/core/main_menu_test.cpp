@@ -1,7 +1,8 @@
 // main_menu_test.cpp: the main menu's level list and its remembered choice (on a real store, reopened),
 // the stored level checked against the list, the buttons without their collaborators, the difficulty
-// switch, the skins and the immediate-mode pause menu.
+// switch, the skins, the immediate-mode pause menu and the fade.
 #include "game/character/mouse_lock.h"
+#include "game/core/fade_component.h"
 #include "game/core/game_menu.h"
 #include "game/core/gui_level_preset_selector.h"
 #include "game/core/level.h"
@@ -202,6 +203,31 @@ TEST(GameMenu, EscapeOpensAndClosesItAndResumeCloses) {
   runtime.Step(0.02);
   EXPECT_FALSE(menu.Toggle);
   EXPECT_TRUE(MouseLock::MouseLocked()) << "Resume does the same in one click";
+}
+
+}  // namespace
+}  // namespace morkel::test
+
+namespace morkel::test {
+namespace {
+
+// The fade eases by Delay times the frame time, never past its target (the factor is clamped).
+TEST(FadeComponent, TheOpacityEasesTowardsItsTargetAndNeverOvershoots) {
+  Runtime runtime({.name = "fade", .captureLog = true, .echoLog = false});
+  RuntimeScope scope(runtime);
+  FadeComponent& fade = runtime.CreateGameObject("Fade").AddComponent<FadeComponent>();
+  runtime.Step(0.1);
+  struct Case {
+    float start, end, delay, after;
+  };
+  for (const Case& c : {Case{1, 0, 2, 0.8f}, Case{0, 1, 5, 0.5f}, Case{0, 1, 50, 1}, Case{0.5f, 0.5f, 3, 0.5f}}) {
+    fade.Fade(c.start, c.end, c.delay);
+    runtime.Step(0.1);
+    EXPECT_FLOAT_EQ(fade.Alpha, c.after) << c.start << " to " << c.end << " at " << c.delay;
+  }
+  fade.Fade(1, 0);
+  EXPECT_FLOAT_EQ(fade.Delay, 1);
+  EXPECT_FALSE(FadeComponent::LevelLoading()) << "no session: nothing loads";
 }
 
 }  // namespace

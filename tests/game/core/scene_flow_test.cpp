@@ -92,7 +92,8 @@ TEST_F(SceneFlowTest, TheSplashMovesOnAfterSixSecondsOrAtAKey) {
   EXPECT_EQ(hurried.ActiveSceneName(), kMainMenuScene);
 }
 
-// The whole way a player goes: Single, a new character, the Forest, the pause menu, the way out.
+// The whole way a player goes: Single, a new character, the Forest, the pause menu, the way out, and
+// in again.
 TEST_F(SceneFlowTest, TheMenuLeadsToAPlayingCharacterAndADisconnectBackToTheMenu) {
   Runtime& player = Player();
   Load(player, kMainMenuScene);
@@ -143,6 +144,15 @@ TEST_F(SceneFlowTest, TheMenuLeadsToAPlayingCharacterAndADisconnectBackToTheMenu
   EXPECT_FALSE(MouseLockIn(player));
   EXPECT_EQ(player.ActiveSceneName(), kMainMenuScene);
   EXPECT_TRUE(PanelOpen(player, "Home"));
+
+  // And in again, with the character made before: the roster lists it.
+  Press(player, "Single player");
+  ASSERT_TRUE(PanelOpen(player, "LoadCharacter"));
+  Press(player, "Anna");
+  Press(player, "Enter world");
+  for (int frame = 0; frame < 300 && !Playing(player); ++frame) Step(1);
+  EXPECT_NE(Playing(player), nullptr) << "a second session from the same menu";
+  EXPECT_EQ(player.ActiveSceneName(), "Forest");
 }
 
 }  // namespace
