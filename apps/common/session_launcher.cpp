@@ -3,6 +3,7 @@
 
 #include "game/core/game_manager.h"
 #include "game/core/morkel.h"
+#include "game/core/next_scene.h"
 #include "game/network/game_network.h"
 #include "game/network/popup.h"
 #include "runtime/math/number_text.h"
@@ -137,6 +138,11 @@ SessionLauncher::Status SessionLauncher::AfterFrame(Runtime& runtime) {
   // the scene has no popup to show it in).
   bool answered = request_.headless || network->FailureAcknowledged() || !FindObjectOfType<Popup>();
   if (network->Failure() != SessionFailure::None && answered) {
+    if (request_.returnToMenu) {  // the reason was logged and shown; the player goes on from the menu
+      request_.kind = SessionRequest::Kind::None;
+      if (runtime.ActiveSceneName() != kMainMenuScene) runtime.LoadScene(kMainMenuScene);
+      return Status::Running;
+    }
     exitCode_ = ExitCodeOf(network->Failure());  // the session manager has logged the reason
     return Status::Failed;
   }

@@ -43,6 +43,7 @@ struct SessionRequest {
   bool dedicated = false;      // host without a player of its own
   bool headless = true;        // a failure ends the program at once (else once its popup is answered)
   bool listAsJson = false;     // FindMatches: print the list as one JSON array
+  bool returnToMenu = false;   // a failed session goes back to the main menu instead of ending the program
 };
 
 // Whether a session of `kind` plays with other machines and so must follow the wall clock: a host

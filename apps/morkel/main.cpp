@@ -5,10 +5,15 @@
 #include "apps/morkel/saves_command.h"
 #include "game/bot/bot_runner.h"
 #include "game/environment/day_night_cycle.h"
+#include "game/core/morkel.h"
+#include "game/core/next_scene.h"
+#include "game/core/options.h"
+#include "game/network/game_network.h"
 #include "game/world/link_opener.h"
 #include "game/save/player_save_data.h"
 #include "runtime/input/input.h"
 #include "runtime/prefs/prefs.h"
+#include "runtime/relay/relay_matchmaker.h"
 #include "runtime/present/presentation.h"
 #include "runtime/render/render_system.h"
 #include "runtime/ui/ui.h"
@@ -45,6 +50,7 @@ struct Options {
   std::string passwordFile;
   float sensitivity = 0;  // 0: the stored one
   float timeOfDay = -1;   // negative: the level's own
+  bool menu = false;      // the splash and the main menu, also headless
 };
 
 // Where a program reads and writes must be there before it starts: a missing folder ends it with
@@ -129,6 +135,8 @@ int main(int argc, char** argv) {
   app.add_option("--time-of-day", options.timeOfDay,
                  "Start the level's day at this time: 0 sunrise, 0.25 noon, 0.5 sunset, 0.75 midnight")
       ->check(CLI::Range(0.0, 1.0));
+  app.add_flag("--menu", options.menu,
+               "Open the splash and then the main menu, as a window with no option does (also headless)");
   app.add_option("--bot", options.bot, "Play the local player from this script (alone in the Forest by default)");
 
   auto* sessions = app.add_option_group("Sessions", "Start a session at once (each starts headless too)");
@@ -203,13 +211,18 @@ int main(int argc, char** argv) {
     }
   }
 
-  // In a window or with a bot, with nothing else asked for, the game starts a game alone in the
-  // default level.
-  if ((!headless || botScript) && request.kind == Kind::None && options.scene.empty()) {
+  // In a window with nothing else asked for, the game opens the splash and then the main menu; a bot
+  // with nothing else asked for plays alone in the default level.
+  const bool menu =
+      (options.menu || !headless) && !botScript && request.kind == Kind::None && options.scene.empty();
+  if (botScript && request.kind == Kind::None && options.scene.empty()) {
     request.kind = Kind::Single;
     request.level = kDefaultLevel;
     if (!request.listenPort) request.listenPort = 0;
   }
+  // In a window the end of a session goes back to the main menu instead of ending the program (a
+  // bot's run still ends with its session).
+  request.returnToMenu = (!headless || menu) && !botScript;
   morkel::InstallStopSignals();
   morkel::Runtime runtime({.name = "",
                            .contentDir = options.contentDir,
@@ -223,11 +236,10 @@ int main(int argc, char** argv) {
   runtime.GetLog().Info(std::string("Morkel ") + MORKEL_VERSION + (headless ? " (headless)" : ""));
   if (options.timeOfDay >= 0) runtime.Service<morkel::StartTimeOfDay>().timer = options.timeOfDay;
 
-  // The player's mouse look speed: given here it is kept for the next runs.
+  // The player's mouse look speed: given here it is kept for the next runs, with the other options.
   morkel::PreferenceStore& prefs = runtime.Prefs();
   if (options.sensitivity > 0) prefs.SetFloat(morkel::Input::kMouseSensitivityKey, options.sensitivity);
-  if (morkel::Input* input = runtime.FindService<morkel::Input>())
-    input->SetMouseSensitivity(prefs.GetFloat(morkel::Input::kMouseSensitivityKey, 1.0f));
+  const morkel::GameOptions playerOptions = morkel::GameOptions::Load(prefs);
 
   morkel::PresentationOptions screen;
   screen.headless = headless;
@@ -235,17 +247,27 @@ int main(int argc, char** argv) {
   screen.screenshotPath = options.loop.frames ? options.screenshot : "";
   screen.screenshotFrame = options.loop.frames;
   screen.renderHeadless = !options.screenshot.empty();
+  screen.fullscreen = playerOptions.fullscreen;
   if (!morkel::InstallPresentation(runtime, screen) && !headless) runtime.GetLog().Warning("going on without a window");
   // Link items open their addresses on this desktop only when the game shows a window.
   if (!headless) morkel::SetLinkOpener(morkel::OpenWithDesktop);
   if (!options.screenshot.empty() && !options.loop.frames)
     WriteLastFrame(runtime, options.screenshot, headless, options.loop);
   runtime.Service<morkel::Gui>();
+  playerOptions.Apply(runtime);
 
   std::string scene = options.scene.empty() ? kFirstScene : options.scene;
   if (!runtime.LoadSceneNow(scene)) {
     if (!options.scene.empty()) return morkel::exit_code::kNoSuchScene;
     runtime.GetLog().Warning("no first scene; running an empty world");
+  }
+  if (morkel::GameNetwork* network = morkel::Morkel::gameNetwork(); network && request.returnToMenu)
+    morkel::ReturnToMainMenuAfterSessions(*network);
+  if (menu) {
+    // The menu's online hosting and match list talk to the relay of the command line (or the default).
+    morkel::NetworkManager::SetDefaultMatchmakerFactory(
+        morkel::RelayMatchmakerFactory(request.relayAddress, request.relayPort));
+    runtime.LoadScene(morkel::kSplashScene);
   }
 
   // Other people play to the wall clock: a host of remote players and a client follow it even

@@ -7,6 +7,7 @@
 #include "game/character/fps_camera.h"
 #include "game/character/mouse_lock.h"
 #include "game/character/player_view.h"
+#include "game/core/options.h"
 #include "game/items/fps_item_equipment.h"
 #include "game/vehicles/character_driver.h"
 #include "runtime/physics/physics.h"
@@ -64,7 +65,10 @@ void FPSController::Start() {
   if (auto* body = GetComponent<Rigidbody>()) body->SetFreezeRotation(true);
   originalRotation = GetTransform().LocalRotation();
   FPSCamera* rig = Rig();
-  if (rig && rig->MainCamera) fovTemp = fovTarget = rig->MainCamera->FieldOfView();
+  if (rig && rig->MainCamera) {
+    if (std::optional<float> chosen = StoredFieldOfView()) rig->MainCamera->SetFieldOfView(*chosen);
+    fovTemp = fovTarget = rig->MainCamera->FieldOfView();
+  }
 }
 
 void FPSController::Update() {

@@ -2,6 +2,7 @@
 #include "game/network/game_room.h"
 
 #include "game/core/game_manager.h"
+#include "game/core/main_menu_manager.h"
 #include "game/core/morkel.h"
 #include "game/network/game_network.h"
 
@@ -16,6 +17,10 @@ void GUIGameRoom::VisitFields(FieldVisitor& v) { v.Field("RoomName", RoomName); 
 
 void GUIGameRoom::JoinRoom() {
   if (GameNetwork* network = Morkel::gameNetwork()) network->GameSelected(Match);
+  if (MainMenuManager* menu = FindObjectOfType<MainMenuManager>()) {
+    menu->StartType = MorkelGameType::Connect;
+    menu->OpenPanelByName("LoadCharacter");
+  }
 }
 
 void GUIGameRoomLoader::VisitFields(FieldVisitor& v) {

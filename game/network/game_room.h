@@ -12,7 +12,7 @@ class GUIGameRoom : public Component {
   MORKEL_COMPONENT(GUIGameRoom, Component)
  public:
   void VisitFields(FieldVisitor& v) override;
-  // Selects the match; the main menu then asks for the character to play.
+  // Selects the match; the main menu (when the scene has one) then asks for the character to play.
   void JoinRoom();
 
   Ref<Text> RoomName;

@@ -29,11 +29,14 @@ void CharacterCreatorCanvas::VisitFields(FieldVisitor& v) {
   v.Field("ChosenName", ChosenName);
   v.Field("Message", Message);
   v.Field("Level", Level);
+  v.Field("NewCharacterAtStart", NewCharacterAtStart);
 }
 
 void CharacterCreatorCanvas::Start() {
   Setup();
+  starting_ = true;
   ReloadCharacters();
+  starting_ = false;
 }
 
 void CharacterCreatorCanvas::Update() {
@@ -61,7 +64,7 @@ Routine CharacterCreatorCanvas::LoadCharacters() {
     indexCharacter = std::clamp(indexCharacter, 0, static_cast<int32_t>(Characters.size()) - 1);
     if (CharacterManager* characters = Morkel::characterManager())
       characters->SetupCharacter(Characters[indexCharacter]);
-  } else if (save) {
+  } else if (save && (NewCharacterAtStart || !starting_)) {
     OpenPanel("NewCharacter");
   }
   DrawCharactersToCanvas();

@@ -60,6 +60,7 @@ class CharacterCreatorCanvas : public Component {
   Ref<Text> ChosenName;                  // shows the current character's name (optional)
   Ref<Text> Message;                     // shows why the last creation was refused (optional)
   std::string Level = "Forest";          // the level Play starts
+  bool NewCharacterAtStart = true;       // an empty roster opens "NewCharacter" at start (else only later)
   std::vector<CharacterSaveData> Characters;
   bool loaded = false;                   // Characters holds the store's roster
   Vec2 scrollPosition{0, 0};
@@ -68,6 +69,7 @@ class CharacterCreatorCanvas : public Component {
 
  private:
   void OpenPanel(const std::string& name);
+  bool starting_ = false;
 };
 
 class CharactersBadgesRefresher : public Component {

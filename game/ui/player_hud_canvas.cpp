@@ -122,7 +122,7 @@ void PlayerHUDCanvas::InputController() {
     if (input.GetKeyDown(KeyCode::Tab)) TogglePanelByName("Scoreboard");
   }
   bool pointerNeeded = IsPanelOpened("InGameMenu") || IsPanelOpened("Inventory") || IsPanelOpened("Craft") ||
-                       IsPanelOpened("InventoryTrade");
+                       IsPanelOpened("InventoryTrade") || IsPanelOpened("Options");
   MouseLock::SetMouseLocked(!pointerNeeded);
 }
 

@@ -194,7 +194,26 @@ void InputLayer::BeginFrame() {
 
 Input::Input()
     : joystick_(std::vector<std::string_view>(kJoystickAxes.begin(), kJoystickAxes.end()),
-                std::vector<std::string_view>(kJoystickButtons.begin(), kJoystickButtons.end())) {}
+                std::vector<std::string_view>(kJoystickButtons.begin(), kJoystickButtons.end())) {
+  ResetKeyBindings();
+}
+
+void Input::ResetKeyBindings() {
+  for (int code = 0; code < kKeyCodeLimit; ++code) bindings_[code] = static_cast<KeyCode>(code);
+}
+
+void Input::SetKeyBinding(KeyCode code, KeyCode physical) {
+  if (!ValidKey(code) || (physical != KeyCode::None && !ValidKey(physical))) return;
+  bindings_[Code(code)] = physical;
+}
+
+KeyCode Input::KeyBinding(KeyCode code) const { return ValidKey(code) ? bindings_[Code(code)] : KeyCode::None; }
+
+void Input::SetPhysicalKey(KeyCode physical, bool down) {
+  if (physical == KeyCode::None || !ValidKey(physical)) return;
+  for (int code = 0; code < kKeyCodeLimit; ++code)
+    if (bindings_[code] == physical) RecordHeld(pendingKeys_[code], down);
+}
 
 Input::~Input() = default;
 
@@ -271,7 +290,9 @@ void Input::DeriveNames() {
         own = ((KeysHeld(binding.positive) ? 1.0f : 0.0f) - (KeysHeld(binding.negative) ? 1.0f : 0.0f)) * binding.scale;
         break;
       case AxisSource::MouseX: own = mouseDelta_.x * binding.scale * mouseSensitivity_; break;
-      case AxisSource::MouseY: own = mouseDelta_.y * binding.scale * mouseSensitivity_; break;
+      case AxisSource::MouseY:
+        own = mouseDelta_.y * binding.scale * mouseSensitivity_ * (invertLook_ ? -1.0f : 1.0f);
+        break;
     }
     const float override = pendingAxisOverrides_[i];
     axes_[i] = std::fabs(override) > std::fabs(own) ? override : own;

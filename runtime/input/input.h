@@ -176,6 +176,16 @@ class Input : public Facility {  // one per runtime (a standard facility)
   static constexpr float kMinMouseSensitivity = 0.05f, kMaxMouseSensitivity = 20.0f;
   void SetMouseSensitivity(float factor);
   float MouseSensitivity() const { return mouseSensitivity_; }
+  // Inverted look: the "Mouse Y" axis reads upwards movement as downwards.
+  void SetInvertLook(bool inverted) { invertLook_ = inverted; }
+  bool InvertLook() const { return invertLook_; }
+
+  // ---- key bindings: which physical key makes each key code the game reads ----
+  // Every code starts bound to its own key. Binding `code` to `physical` takes it off its old key (and
+  // leaves other codes on `physical` as they are); KeyCode::None unbinds it. Invalid codes are ignored.
+  void SetKeyBinding(KeyCode code, KeyCode physical);
+  KeyCode KeyBinding(KeyCode code) const;
+  void ResetKeyBindings();
 
   // ---- the touch-controls layer (keyboard and mouse, gamepad, touch) ----
   // A named axis: the keys' or mouse's value and the override, whichever has the larger magnitude
@@ -220,6 +230,8 @@ class Input : public Facility {  // one per runtime (a standard facility)
 
   // ---- back-end side: recorded now, visible from the next BeginFrame ----
   void SetKey(KeyCode key, bool down);          // a code outside [0, kKeyCodeLimit) is ignored
+  // A physical key of the keyboard (a window back-end): sets every code bound to it (SetKeyBinding).
+  void SetPhysicalKey(KeyCode physical, bool down);
   void SetMouseButton(int button, bool down);   // the same state as KeyCode Mouse0 + button
   void SetMousePosition(Vec2 position);         // bottom-left origin, y upwards
   void AddMouseDelta(Vec2 delta);               // y upwards
@@ -248,6 +260,8 @@ class Input : public Facility {  // one per runtime (a standard facility)
   Vec2 mousePosition_{0, 0};
   Vec2 mouseDelta_{0, 0};
   float mouseSensitivity_ = 1;
+  bool invertLook_ = false;
+  std::array<KeyCode, kKeyCodeLimit> bindings_{};  // code -> its physical key
   float scroll_ = 0;
   std::string text_;
   bool touchSeen_ = false;

@@ -116,7 +116,7 @@ void SdlInput::HandleEvent(Input& input, const SDL_Event& event) {
     case SDL_KEYUP: {
       if (event.key.repeat) break;  // held is held; text repeats arrive as text
       KeyCode key = MapKey(event.key.keysym.sym);
-      if (key != KeyCode::None) input.SetKey(key, event.type == SDL_KEYDOWN);
+      if (key != KeyCode::None) input.SetPhysicalKey(key, event.type == SDL_KEYDOWN);
       break;
     }
     case SDL_TEXTINPUT: input.AddText(event.text.text); break;

@@ -15,7 +15,7 @@ bool InstallPresentation(Runtime& runtime, const PresentationOptions& options) {
   display.SetSize(ScreenSize{options.width, options.height});
   bool wantsContext = !options.headless || !options.screenshotPath.empty() || options.renderHeadless;
   if (!wantsContext) return true;
-  WindowOptions window{options.width, options.height, options.title, options.vsync};
+  WindowOptions window{options.width, options.height, options.title, options.vsync, options.fullscreen};
   if (!display.Open(window, options.headless)) {
     LogError("presentation: no GL context; going on without drawing");
     return false;

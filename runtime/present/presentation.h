@@ -20,6 +20,7 @@ struct PresentationOptions {
   bool renderHeadless = false;
   bool audio = true;   // windowed: open the default audio device (silent when none opens)
   bool vsync = true;
+  bool fullscreen = false;  // windowed: fill the desktop
   RenderOptions render;
 };
 

@@ -22,6 +22,7 @@ struct WindowOptions {
   int width = 1280, height = 720;
   std::string title = "Morkel";
   bool vsync = true;
+  bool fullscreen = false;  // the desktop's size, without a frame (a window only, never offscreen)
 };
 
 class Display : public Facility {

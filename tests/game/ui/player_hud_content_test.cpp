@@ -54,7 +54,7 @@ TEST(ShippedHud, LoadsCleanlyAndItsButtonsResumeAndRespawn) {
     EXPECT_FALSE(page->GetGameObject().ActiveSelf()) << names.back();
   }
   EXPECT_EQ(names, (std::vector<std::string>{"Afterdead", "InGameMenu", "Inventory", "Scoreboard", "InventoryStock", "Craft",
-                                                 "InventoryTrade"}));
+                                                 "InventoryTrade", "Options"}));
   EXPECT_TRUE(hud->Canvas->GetGameObject().ActiveSelf());
   for (const auto* bar : {&hud->HPbar, &hud->FoodBar, &hud->WaterBar}) EXPECT_TRUE(*bar);
   EXPECT_TRUE(hud->AmmoText);

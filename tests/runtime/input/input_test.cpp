@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <initializer_list>
+#include <vector>
 
 namespace morkel {
 namespace {
@@ -439,6 +441,53 @@ TEST(KeyCodeTest, NamesAndCodes) {
   for (int code = 0; code < kKeyCodeLimit; ++code) {
     const KeyCode key = static_cast<KeyCode>(code);
     EXPECT_EQ(KeyCodeFromName(KeyCodeName(key)), key) << code << " " << KeyCodeName(key);
+  }
+}
+
+}  // namespace
+}  // namespace morkel
+
+namespace morkel {
+namespace {
+
+// The keyboard's physical keys reach the codes bound to them: a rebound code leaves its own key, a
+// key may make two codes, and a bot's SetKey still writes the code itself.
+TEST(InputTest, PhysicalKeysReachTheCodesBoundToThem) {
+  Input input;
+  input.SetKeyBinding(KeyCode::W, KeyCode::UpArrow);
+  input.SetKeyBinding(KeyCode::Space, KeyCode::Mouse4);
+  input.SetKeyBinding(KeyCode::E, KeyCode::None);
+  struct Case {
+    KeyCode physical;
+    std::vector<KeyCode> held;
+  };
+  for (const Case& c : {Case{KeyCode::UpArrow, {KeyCode::W, KeyCode::UpArrow}}, Case{KeyCode::W, {}},
+                        Case{KeyCode::E, {}}, Case{KeyCode::Mouse4, {KeyCode::Space, KeyCode::Mouse4}},
+                        Case{KeyCode::S, {KeyCode::S}}}) {
+    input.SetPhysicalKey(c.physical, true);
+    input.BeginFrame(0);
+    for (KeyCode code : {KeyCode::W, KeyCode::UpArrow, KeyCode::Space, KeyCode::Mouse4, KeyCode::E, KeyCode::S})
+      EXPECT_EQ(input.GetKey(code), std::find(c.held.begin(), c.held.end(), code) != c.held.end())
+          << KeyCodeName(c.physical) << " -> " << KeyCodeName(code);
+    input.SetPhysicalKey(c.physical, false);
+    input.BeginFrame(0);
+  }
+  input.SetKey(KeyCode::W, true);
+  input.BeginFrame(0);
+  EXPECT_TRUE(input.GetKey(KeyCode::W));
+  EXPECT_EQ(input.KeyBinding(KeyCode::W), KeyCode::UpArrow);
+  input.ResetKeyBindings();
+  EXPECT_EQ(input.KeyBinding(KeyCode::W), KeyCode::W);
+}
+
+TEST(InputTest, InvertedLookTurnsTheVerticalMouseAxis) {
+  Input input;
+  for (bool inverted : {false, true}) {
+    input.SetInvertLook(inverted);
+    input.AddMouseDelta({3, 10});
+    input.BeginFrame(0);
+    EXPECT_FLOAT_EQ(input.GetAxis("Mouse Y"), inverted ? -0.1f : 0.1f);
+    EXPECT_FLOAT_EQ(input.GetAxis("Mouse X"), 0.03f);
   }
 }
 
