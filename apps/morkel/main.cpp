@@ -4,6 +4,7 @@
 #include "apps/common/session_launcher.h"
 #include "apps/morkel/saves_command.h"
 #include "game/bot/bot_runner.h"
+#include "game/network/network_tracer_log.h"
 #include "game/world/link_opener.h"
 #include "game/save/player_save_data.h"
 #include "runtime/input/input.h"
@@ -34,6 +35,7 @@ struct Options {
   uint32_t seed = 0;
   std::string screenshot;
   std::string bot;
+  std::string trafficLog;  // folder of the traffic log; none when empty
   std::string host, hostOnline, single, connect, joinMatch;
   bool findMatches = false;
   bool json = false;
@@ -124,6 +126,9 @@ int main(int argc, char** argv) {
   app.add_option("--sensitivity", options.sensitivity,
                  "Mouse look speed, a factor on 0.15 degrees a mouse count (kept as the player's setting)")
       ->check(CLI::Range(morkel::Input::kMinMouseSensitivity, morkel::Input::kMaxMouseSensitivity));
+  app.add_option("--traffic-log", options.trafficLog,
+                 "Write the bytes sent each second to NetworkBPS_<date>.log in DIR")
+      ->type_name("DIR");
   app.add_option("--bot", options.bot, "Play the local player from this script (alone in the Forest by default)");
 
   auto* sessions = app.add_option_group("Sessions", "Start a session at once (each starts headless too)");
@@ -241,6 +246,7 @@ int main(int argc, char** argv) {
     if (!options.scene.empty()) return morkel::exit_code::kNoSuchScene;
     runtime.GetLog().Warning("no first scene; running an empty world");
   }
+  if (!options.trafficLog.empty()) morkel::InstallTrafficLog(runtime, options.trafficLog);
 
   // Other people play to the wall clock: a host of remote players and a client follow it even
   // headless; alone, a headless run goes as fast as it can.

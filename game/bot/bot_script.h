@@ -29,6 +29,10 @@
 //   put NAME COUNT                        moves COUNT units (a whole number from 1 to 10000) of the item
 //                                         NAME from the inventory into the open box or cooker, as
 //                                         dropping them on its grid does
+//   aim player                            as aim enemy, onto the nearest living character of another
+//                                         player of another team (of any team when the bot's has none)
+//   team A|B                              press the death-match's team button A or B (the mouse moves
+//                                         onto it, then clicks); waits up to 5 s for the buttons to show
 //   end                                   stop here; the lines after it are read but not played
 #pragma once
 
@@ -43,7 +47,7 @@ struct BotCommand {
   enum class Kind {
     Wait, Walk, Sprint, Turn, Look, Jump, Interact, Crouch, View, Reload, Inventory, Fire, Use, Aim, Equip, Wheel, Drop,
     Craft, Put, Drive, End,
-    AimEnemy
+    AimEnemy, Team, AimPlayer
   };
   enum class Direction { Forward, Back, Left, Right };
 
@@ -55,6 +59,7 @@ struct BotCommand {
   int notches = 0;     // Wheel: away from the user positive
   std::string item{};  // Craft, Put: an item's name as players see it ("Wooden Wall")
   int count = 0;       // Put: 1 to kMaxPutUnits
+  int team = 0;        // Team: 0 for A, 1 for B
   int line = 0;        // the script line it came from (1-based)
 
   bool operator==(const BotCommand&) const = default;
