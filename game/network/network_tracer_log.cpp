@@ -4,10 +4,12 @@
 #include "runtime/net/net.h"
 #include "runtime/ui/gui.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 namespace morkel {
 
@@ -89,6 +91,20 @@ void NetworkTracerLog::OnGUI() {
   style.fontSize = 16;
   style.alignment = TextAnchor::UpperLeft;
   GUI::Label(Rect(5, 5, static_cast<float>(GUI::ScreenWidth() / 2), 100), LogText, style);
+}
+
+void NetworkTracerLog::OnApplicationQuit() {
+  Network* network = Runtime::Current().FindService<Network>();
+  if (!network) return;
+  std::vector<MessageCounter> kinds;
+  for (const auto& [key, counter] : network->MessagesSent()) kinds.push_back(counter);
+  std::sort(kinds.begin(), kinds.end(), [](const MessageCounter& a, const MessageCounter& b) {
+    return a.bytes != b.bytes ? a.bytes > b.bytes : a.name < b.name;
+  });
+  if (kinds.size() > kSummaryKinds) kinds.resize(kSummaryKinds);
+  for (const MessageCounter& kind : kinds)
+    LogInfo("traffic: " + kind.name + " " + std::to_string(kind.count) + " messages, " + std::to_string(kind.bytes) +
+            " bytes");
 }
 
 NetworkTracerLog& InstallTrafficLog(Runtime& runtime, const std::string& folder) {

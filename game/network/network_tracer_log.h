@@ -19,6 +19,8 @@ namespace morkel {
 class NetworkTracerLog : public Component {
   MORKEL_COMPONENT(NetworkTracerLog, Component)
  public:
+  static constexpr size_t kSummaryKinds = 8;
+
   // The file's name for the local time `at`.
   static std::string FileName(std::time_t at);
   static std::string LineText(double seconds, uint64_t fullTotal, uint64_t fullMin, uint64_t fullMax,
@@ -29,6 +31,9 @@ class NetworkTracerLog : public Component {
   void Start() override;
   void Update() override;
   void OnGUI() override;
+  // Says in the log what the bytes went on: "traffic: <kind> <count> messages, <bytes> bytes" for the
+  // kinds of message that took the most.
+  void OnApplicationQuit() override;
 
   // The file's path: Folder (the current directory when empty) and TW_Filename.
   std::string FilePath() const;

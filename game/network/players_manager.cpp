@@ -62,7 +62,10 @@ std::string PlayersManager::RegistryText(const std::vector<PlayerData>& rows, co
   return ids + "|" + teamColumn + "|" + scores + "|" + deaths + "|" + names + "|" + teamList;
 }
 
-void PlayersManager::OnStartClient() { ReadData(PlayersData); }
+void PlayersManager::OnStartClient() {
+  if (!IsServer()) LogInfo("registry: " + PlayersData);
+  ReadData(PlayersData);
+}
 
 void PlayersManager::ClearPlayers() {
   PlayerList.clear();
@@ -129,6 +132,7 @@ bool PlayersManager::HasPlayer(int32_t id) const {
 
 void PlayersManager::rewritePlayersData() {
   std::string text = RegistryText(PlayerList, TeamsList);
+  if (text != PlayersData) LogInfo("registry: " + text);
   SetSyncVar(&PlayersManager::PlayersData, text);
   // The setter's hook parses it on a server; outside a session it does not run. Parsing here too
   // leaves the same rows either way.
@@ -152,6 +156,7 @@ void PlayersManager::ReadData(const std::string& data) {
 }
 
 void PlayersManager::OnDataChanged(std::string data) {
+  if (!IsServer() && data != PlayersData) LogInfo("registry: " + data);
   PlayersData = data;
   ReadData(data);
 }

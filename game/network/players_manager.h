@@ -10,6 +10,8 @@
 // and an empty registry is "|||||". Nothing is escaped: the server takes names and teams only through
 // CleanText, which leaves no "|", ",", line break, "<" or ">" in them (they also enter rich text).
 //
+// Every machine logs "registry: <text>" for each text it takes, so the logs of a match can be compared.
+//
 // Wire: state with dirty bit 0: PlayersData (string). A client parses every text it receives, the
 // full state of a late joiner included, so its rows are right at once.
 #pragma once
