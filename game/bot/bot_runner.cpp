@@ -63,7 +63,7 @@ bool IsHands(Kind kind) { return kind == Kind::Craft || kind == Kind::Put; }
 bool IsPress(Kind kind) {
   return kind == Kind::Jump || kind == Kind::Interact || kind == Kind::Crouch || kind == Kind::View ||
          kind == Kind::Reload || kind == Kind::Inventory || kind == Kind::Use || kind == Kind::Equip ||
-         kind == Kind::Drop;
+         kind == Kind::Drop || kind == Kind::Scores;
 }
 
 bool IsTimed(Kind kind) {
@@ -80,6 +80,7 @@ KeyCode PressKey(const BotCommand& command) {
     case Kind::Inventory: return KeyCode::E;
     case Kind::Use: return KeyCode::Mouse0;
     case Kind::Drop: return KeyCode::G;
+    case Kind::Scores: return KeyCode::Tab;
     case Kind::Equip:
       assert(command.hotKey >= 1 && command.hotKey <= 9);
       return static_cast<KeyCode>(static_cast<int32_t>(KeyCode::Alpha0) + command.hotKey);

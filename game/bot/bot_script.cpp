@@ -24,7 +24,7 @@ struct CommandForm {
   Argument argument;
 };
 
-constexpr std::array<CommandForm, 24> kForms{{
+constexpr std::array<CommandForm, 25> kForms{{
     {Kind::Wait, "wait", Argument::Seconds},
     {Kind::Walk, "walk", Argument::Seconds},
     {Kind::Sprint, "sprint", Argument::Seconds},
@@ -49,6 +49,7 @@ constexpr std::array<CommandForm, 24> kForms{{
     {Kind::AimEnemy, "aim enemy", Argument::None},  // two words: read before the single-word forms
     {Kind::AimPlayer, "aim player", Argument::None},
     {Kind::Team, "team", Argument::TeamLetter},
+    {Kind::Scores, "scores", Argument::None},
 }};
 
 constexpr std::array<std::string_view, 2> kTeamLetters{"A", "B"};

@@ -31,6 +31,7 @@
 //                                         dropping them on its grid does
 //   aim player                            as aim enemy, onto the nearest living character of another
 //                                         player of another team (of any team when the bot's has none)
+//   scores                                press Tab for one frame (the scoreboard opens or closes)
 //   team A|B                              press the death-match's team button A or B (the mouse moves
 //                                         onto it, then clicks); waits up to 5 s for the buttons to show
 //   end                                   stop here; the lines after it are read but not played
@@ -47,7 +48,7 @@ struct BotCommand {
   enum class Kind {
     Wait, Walk, Sprint, Turn, Look, Jump, Interact, Crouch, View, Reload, Inventory, Fire, Use, Aim, Equip, Wheel, Drop,
     Craft, Put, Drive, End,
-    AimEnemy, Team, AimPlayer
+    AimEnemy, Team, AimPlayer, Scores
   };
   enum class Direction { Forward, Back, Left, Right };
 
