@@ -1,5 +1,6 @@
 // match_screens_test.cpp: the kill feed's lines and timings, and the scoreboard's rows and team headers,
 // built from the game's own templates.
+#include "game/network/chat_log.h"
 #include "game/network/network_sync_object.h"
 #include "game/network/players_manager.h"
 #include "game/network/score_manager.h"
@@ -10,6 +11,8 @@
 #include "runtime/ui/canvas.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace morkel::test {
 namespace {
@@ -109,6 +112,16 @@ TEST_F(MatchScreensTest, TheScoreboardPutsEachTeamsHeaderBeforeItsPlayers) {
     machine_.Destroy(&panel);
     Step();
   }
+}
+
+TEST_F(MatchScreensTest, TheChatKeepsItsNewestHundredLinesEachAfterALineBreak) {
+  auto& chat = canvas_->AddComponent<ChatLog>();
+  chat.AddLog("first");
+  EXPECT_EQ(chat.Log, "\nfirst");
+  for (int line = 1; line < 150; ++line) chat.AddLog("line " + std::to_string(line));
+  EXPECT_EQ(std::count(chat.Log.begin(), chat.Log.end(), '\n'), static_cast<long>(ChatLog::kKeptLines));
+  EXPECT_EQ(chat.Log.substr(0, 9), "\nline 50\n");
+  EXPECT_TRUE(chat.Log.ends_with("\nline 149"));
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include "game/network/player_connector.h"
 #include "game/network/player_manager.h"
 #include "game/network/players_manager.h"
+#include "game/ui/gui_chat_box.h"
 #include "game/ui/gui_kill_badge_manager.h"
+#include "runtime/input/input.h"
 #include "tests/game/game_machines.h"
 
 #include <algorithm>
@@ -216,6 +218,38 @@ TEST_F(MatchTest, AChatLineArrivesEverywhereUnderItsSendersOwnNameWithoutMarkup)
     ASSERT_NE(ChatOf(*machine), nullptr);
     EXPECT_EQ(ChatOf(*machine)->Log, expected) << machine->Options().name;
   }
+}
+
+TEST_F(MatchTest, ReturnOpensTheChatsFieldAndReturnSendsWhatWasTyped) {
+  Runtime& host = Host();
+  Runtime& a = Client(host, "Alice");
+  StepUntilPlaying({&host, &a});
+  GUIChatBox* box = nullptr;
+  On(a, [&] { box = a.FindObjectOfType<GUIChatBox>(); });
+  ASSERT_NE(box, nullptr);
+  auto press = [&](KeyCode key) {
+    On(a, [&] { a.GetInput().SetKey(key, true); });
+    Step();
+    On(a, [&] { a.GetInput().SetKey(key, false); });
+    Step();
+  };
+  press(KeyCode::Return);
+  ASSERT_TRUE(box->Field->IsFocused()) << "Return opens the field";
+  EXPECT_TRUE(ChatOf(a)->ActiveChat);
+  EXPECT_TRUE(ChatOf(a)->showLog);
+  press(KeyCode::Return);  // nothing typed: the field just closes
+  EXPECT_FALSE(box->Field->IsFocused());
+  press(KeyCode::Return);
+  On(a, [&] { box->Field->Type("hi all"); });
+  press(KeyCode::Return);
+  EXPECT_FALSE(box->Field->IsFocused());
+  EXPECT_FALSE(ChatOf(a)->ActiveChat);
+  Step(6);
+  for (Runtime* machine : {&host, &a})
+    EXPECT_EQ(ChatOf(*machine)->Log, "\n" + ChatLog::ComposeLine("Alice", "hi all")) << machine->Options().name;
+  EXPECT_TRUE(box->LogText->Enabled()) << "the box shows the line";
+  StepSeconds(ChatOf(a)->ShowTextDuration + 0.5);
+  EXPECT_FALSE(box->LogText->Enabled()) << "and hides it a few seconds later";
 }
 
 TEST_F(MatchTest, AChatFloodIsHeldToTheSendersRateWithOneLogLine) {
