@@ -1,5 +1,5 @@
 // network_tracer.h: how many bytes this machine has sent, in total and in the last second, as one
-// line on screen. Off by default; F3 (or ShowGUI) shows it. The figures are measured while the
+// line on screen; the session object carries one. Off by default; F3 (or ShowGUI) shows it. The figures are measured while the
 // transport runs, whether shown or not.
 #pragma once
 
