@@ -1,6 +1,6 @@
 // network_tracer.h: how many bytes this machine has sent, in total and in the last second, as one
-// line on screen; the session object carries one. Off by default; F3 (or ShowGUI) shows it. The figures are measured while the
-// transport runs, whether shown or not.
+// line on screen; the session object carries one. Off by default; F3 (or ShowGUI) shows it. The
+// figures are measured while the transport runs, whether shown or not.
 #pragma once
 
 #include "runtime/core/core.h"
