@@ -31,7 +31,7 @@ std::string ChatLog::ComposeLine(const std::string& playerName, const std::strin
   return kNameStart + playerName + kNameEnd + typed;
 }
 
-std::string ChatLog::TypedPart(const std::string& line) {
+std::string ChatLog::TypedText(const std::string& line) {
   const std::string start = kNameStart, end = kNameEnd;
   if (line.rfind(start, 0) != 0) return line;
   const size_t at = line.find(end);
@@ -73,7 +73,7 @@ void ChatLog::SetActiveChat(bool active) {
 }
 
 std::string ChatLog::RelayedLine(uint32_t senderKey, const std::string& senderName, const std::string& line) {
-  const std::string typed = CleanTyped(TypedPart(line), kMaxTypedLength);
+  const std::string typed = CleanTyped(TypedText(line), kMaxTypedLength);
   if (IsBlank(typed)) return "";
   const double now = Time::Now();
   if (!(*budgets_)[senderKey].Take(now, kLinesPerSecond, kLineBurst)) {

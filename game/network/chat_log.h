@@ -4,7 +4,7 @@
 // A line travels as the sending character's CmdSendMessage and comes back to every machine, the
 // sender's included, as RpcGotMessage, which calls AddLog. The client builds the line as
 // "<color=yellow>" + its player name + " : </color>" + the typed text; the server trusts only the typed
-// part (RelayedLine): it rebuilds the prefix from the sending character's own name, so no one speaks as
+// text (RelayedLine): it rebuilds the prefix from the sending character's own name, so no one speaks as
 // another, removes "<" and ">" from what was typed, bounds it, drops empty lines and holds each sender
 // to a few lines a second.
 //
@@ -26,16 +26,16 @@ class ChatLog : public Component {
  public:
   static constexpr const char* kNameStart = "<color=yellow>";
   static constexpr const char* kNameEnd = " : </color>";
-  static constexpr size_t kMaxTypedLength = 200;  // characters of the typed part the server relays
+  static constexpr size_t kMaxTypedLength = 200;  // characters of the typed text the server relays
   static constexpr size_t kKeptLines = 100;       // lines every machine keeps (the box shows the newest)
   static constexpr double kLinesPerSecond = 2;    // a sender's steady rate...
   static constexpr double kLineBurst = 4;         // ...and the lines it may send at once
 
   // The line as its sender's machine builds it.
   static std::string ComposeLine(const std::string& playerName, const std::string& typed);
-  // The typed part of a line: what follows the first kNameEnd when it starts with kNameStart, else the
+  // The typed text of a line: what follows the first kNameEnd when it starts with kNameStart, else the
   // whole line.
-  static std::string TypedPart(const std::string& line);
+  static std::string TypedText(const std::string& line);
 
   void VisitFields(FieldVisitor& v) override;
   // Hides the log ShowTextDuration seconds after the last line or activity (never while the field is

@@ -271,7 +271,7 @@ TEST_F(MatchTest, AChatFloodIsHeldToTheSendersRateWithOneLogLine) {
   On(a, [&] { LocalCharacter(a)->SendChatMessage(std::string(1000, 'x')); });
   Step(6);
   const std::string last = ChatOf(a)->Log.substr(ChatOf(a)->Log.rfind('\n') + 1);
-  EXPECT_EQ(ChatLog::TypedPart(last), std::string(ChatLog::kMaxTypedLength, 'x'));
+  EXPECT_EQ(ChatLog::TypedText(last), std::string(ChatLog::kMaxTypedLength, 'x'));
 }
 
 }  // namespace
