@@ -5,6 +5,7 @@
 #include "apps/morkel-server/server_status.h"
 #include "game/core/morkel.h"
 #include "game/network/game_network.h"
+#include "game/network/network_tracer_log.h"
 #include "game/save/store_paths.h"
 #include "runtime/ui/gui.h"
 
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
   std::string logPath;
   std::string contentDir;
   std::string passwordFile;
+  std::string trafficLog;
   double frameTime = 1.0 / 60.0;
   morkel::LoopOptions loop;
 
@@ -44,6 +46,8 @@ int main(int argc, char** argv) {
       ->default_val(prefsPath);
   app.add_option("--log", logPath, "Also write the log to this file");
   app.add_option("--content", contentDir, "Content folder (default: the installed content)");
+  app.add_option("--traffic-log", trafficLog, "Write the bytes sent each second to NetworkBPS_<date>.log in DIR")
+      ->type_name("DIR");
   app.add_option("--frame-time", frameTime, "Seconds per frame")->default_val(frameTime)->check(CLI::Range(0.001, 0.5));
   app.add_option("--seconds", loop.seconds, "Stop after this many seconds")->check(CLI::NonNegativeNumber);
   app.set_config("--config", "", "Read the options from FILE: `key = value` lines, the option names without --");
@@ -93,6 +97,7 @@ int main(int argc, char** argv) {
   // Nobody looks at a dedicated host: it runs no GUI frame.
   if (morkel::Gui* gui = runtime.FindService<morkel::Gui>()) gui->SetEnabled(false);
   if (!runtime.LoadSceneNow("bootstrap")) return morkel::exit_code::kNoSuchScene;
+  if (!trafficLog.empty()) morkel::InstallTrafficLog(runtime, trafficLog);
   // Known before the first frame's starts: a host that plays no one takes no user ID of its own.
   if (morkel::GameNetwork* network = morkel::Morkel::gameNetwork()) network->Dedicated = true;
   morkel::InstallStatusRequests(runtime, online && !matchName.empty() ? level + " \"" + matchName + "\"" : level);

@@ -9,6 +9,7 @@
 #include "game/core/next_scene.h"
 #include "game/core/options.h"
 #include "game/network/game_network.h"
+#include "game/network/network_tracer_log.h"
 #include "game/world/link_opener.h"
 #include "game/save/player_save_data.h"
 #include "runtime/input/input.h"
@@ -40,6 +41,7 @@ struct Options {
   uint32_t seed = 0;
   std::string screenshot;
   std::string bot;
+  std::string trafficLog;  // folder of the traffic log; none when empty
   std::string host, hostOnline, single, connect, joinMatch;
   bool findMatches = false;
   bool json = false;
@@ -137,6 +139,9 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(0.0, 1.0));
   app.add_flag("--menu", options.menu,
                "Open the splash and then the main menu, as a window with no option does (also headless)");
+  app.add_option("--traffic-log", options.trafficLog,
+                 "Write the bytes sent each second to NetworkBPS_<date>.log in DIR")
+      ->type_name("DIR");
   app.add_option("--bot", options.bot, "Play the local player from this script (alone in the Forest by default)");
 
   auto* sessions = app.add_option_group("Sessions", "Start a session at once (each starts headless too)");
@@ -269,6 +274,7 @@ int main(int argc, char** argv) {
         morkel::RelayMatchmakerFactory(request.relayAddress, request.relayPort));
     runtime.LoadScene(morkel::kSplashScene);
   }
+  if (!options.trafficLog.empty()) morkel::InstallTrafficLog(runtime, options.trafficLog);
 
   // Other people play to the wall clock: a host of remote players and a client follow it even
   // headless; alone, a headless run goes as fast as it can.

@@ -10,6 +10,7 @@
 #include "game/core/morkel.h"
 #include "game/items/apply_food.h"
 #include "game/items/fps_item_using.h"
+#include "game/network/death_match_mod.h"
 #include "game/network/player_manager.h"
 #include "game/vehicles/character_driver.h"
 #include "runtime/physics/physics.h"
@@ -24,6 +25,12 @@
 namespace morkel {
 
 namespace {
+
+// The death-match's team buttons are offered on this machine.
+bool TeamChoiceOffered() {
+  DeathMatchMod* mode = FindObjectOfType<DeathMatchMod>();
+  return mode && mode->OffersTeams();
+}
 
 using Kind = BotCommand::Kind;
 
@@ -56,7 +63,7 @@ bool IsHands(Kind kind) { return kind == Kind::Craft || kind == Kind::Put || kin
 bool IsPress(Kind kind) {
   return kind == Kind::Jump || kind == Kind::Interact || kind == Kind::Crouch || kind == Kind::View ||
          kind == Kind::Reload || kind == Kind::Inventory || kind == Kind::Use || kind == Kind::Equip ||
-         kind == Kind::Drop;
+         kind == Kind::Drop || kind == Kind::Scores;
 }
 
 bool IsTimed(Kind kind) {
@@ -73,6 +80,7 @@ KeyCode PressKey(const BotCommand& command) {
     case Kind::Inventory: return KeyCode::E;
     case Kind::Use: return KeyCode::Mouse0;
     case Kind::Drop: return KeyCode::G;
+    case Kind::Scores: return KeyCode::Tab;
     case Kind::Equip:
       assert(command.hotKey >= 1 && command.hotKey <= 9);
       return static_cast<KeyCode>(static_cast<int32_t>(KeyCode::Alpha0) + command.hotKey);
@@ -272,7 +280,7 @@ void BotRunner::Poll(Input& input, double time) {
 
   CharacterSystem* character = PlayingCharacter();
   if (!clockStarted_) {
-    if (!character) {
+    if (!character && !TeamChoiceOffered()) {
       if (options_.endAfterScript && !quitAsked_ && time - firstPollTime_ >= options_.characterWaitLimit) {
         LogWarning("bot: no playing character after " + SecondsText(options_.characterWaitLimit) + " s; ending");
         quitAsked_ = true;
@@ -282,10 +290,19 @@ void BotRunner::Poll(Input& input, double time) {
     }
     clockStarted_ = true;
     startTime_ = time;
-    Track(character);
-    start_ = last_;
-    LogInfo("bot: the playing character is here; starting the script");
+    if (character) {
+      Track(character);
+      start_ = last_;
+      LogInfo("bot: the playing character is here; starting the script");
+    } else {
+      LogInfo("bot: the team buttons are offered; starting the script");
+    }
   } else {
+    // A clock started by the team buttons takes the start from the first character.
+    if (character && !tracked_) {
+      Track(character);
+      start_ = last_;
+    }
     Track(character);
   }
 
@@ -313,6 +330,7 @@ void BotRunner::Advance(double time) {
       craftStep_ = CraftStep::Open;
       stepFrames_ = 0;
       aimedAtEnemy_ = false;
+      teamDone_ = false;
       LogInfo("bot: " + BotCommandText(command) + WhereText());
       if (command.kind == Kind::End) break;
     }
@@ -322,8 +340,9 @@ void BotRunner::Advance(double time) {
     else if (command.kind == Kind::Aim) finished = aimEnded_;
     else if (command.kind == Kind::Wheel) finished = notchesLeft_ <= 0;
     else if (IsHands(command.kind)) finished = handsDone_;
-    else if (command.kind == Kind::AimEnemy)
+    else if (command.kind == Kind::AimEnemy || command.kind == Kind::AimPlayer)
       finished = aimedAtEnemy_ || time - commandStart_ >= kAimEnemyLimit - kTimeTolerance;
+    else if (command.kind == Kind::Team) finished = teamDone_;
     else finished = degreesLeft_ <= 0;
     if (!finished) return;
     ++index_;
@@ -380,6 +399,10 @@ std::vector<KeyCode> BotRunner::Play(Input& input, double time, double frameTime
     case Kind::AimEnemy:
       aimedAtEnemy_ = AimAtEnemy(input, frameTime, character);
       return {};
+    case Kind::AimPlayer:
+      aimedAtEnemy_ = AimAtEnemy(input, frameTime, character, true);
+      return {};
+    case Kind::Team: return PlayTeam(input, command, time);
     case Kind::Wheel:
       // One notch a frame: the controls read the frame's wheel as one step whatever its size.
       --notchesLeft_;
@@ -404,7 +427,7 @@ std::vector<KeyCode> BotRunner::Play(Input& input, double time, double frameTime
   return {key};
 }
 
-bool BotRunner::AimAtEnemy(Input& input, double frameTime, CharacterSystem* character) {
+bool BotRunner::AimAtEnemy(Input& input, double frameTime, CharacterSystem* character, bool players) {
   if (!character) return true;
   // Where shots leave from and go: the ray pointer, else the camera, else the character's own front.
   const Transform* view = &character->GetTransform();
@@ -416,7 +439,9 @@ bool BotRunner::AimAtEnemy(Input& input, double frameTime, CharacterSystem* char
   CharacterSystem* nearest = nullptr;
   float best = kInfinity;
   for (CharacterSystem* other : character->GetGameObject().GetRuntime()->FindObjectsOfType<CharacterSystem>()) {
-    if (other == character || other->NetID != -1 || !other->IsAlive) continue;
+    if (other == character || !other->IsAlive) continue;
+    if (!players && other->NetID != -1) continue;
+    if (players && (other->NetID == -1 || (character->Team != 0 && other->Team == character->Team))) continue;
     const float distance = Distance(other->GetTransform().Position(), origin);
     if (distance < best) {
       best = distance;
@@ -424,7 +449,7 @@ bool BotRunner::AimAtEnemy(Input& input, double frameTime, CharacterSystem* char
     }
   }
   if (!nearest) {
-    if (!aimedAtEnemy_) LogInfo("bot: no enemy to aim at");
+    if (!aimedAtEnemy_) LogInfo(players ? "bot: no player to aim at" : "bot: no enemy to aim at");
     return true;
   }
   Vec3 middle = nearest->GetTransform().Position() + Vector3::up;

@@ -34,6 +34,12 @@
 // pointer, else the camera, else the character's front) points at the middle of its capsule within
 // kAimTolerance degrees, or for kAimEnemyLimit seconds at most; with no such character it ends at once.
 //
+// `team A|B` waits (up to kTeamWait) for the death-match's team buttons, moves the mouse onto the
+// button in one frame, holds the left button down in the next and lets it go in the one after. In a
+// death-match level the clock also starts while the team buttons are offered, before any character.
+// `aim player` aims like `aim enemy`, at the nearest living character of another player (one of
+// another team, when the bot's character has a team).
+//
 // Kills: a character of no player counts once when it is seen dead with its last hit credited to the
 // bot's character (LastHitByID equal to its NetID).
 //
@@ -103,10 +109,14 @@ class BotRunner : public Facility {
 
   static constexpr double kAimTolerance = 0.5;   // degrees
   static constexpr double kAimEnemyLimit = 3;    // seconds
+  static constexpr double kTeamWait = 5;         // seconds
 
   static CharacterSystem* PlayingCharacter();
   // aim enemy's mouse movement this frame; true once on target (or with nothing to aim at).
-  bool AimAtEnemy(Input& input, double frameTime, CharacterSystem* character);
+  // `players`: aim player's targets instead of aim enemy's.
+  bool AimAtEnemy(Input& input, double frameTime, CharacterSystem* character, bool players = false);
+  // One frame of team A|B; teamDone_ once the click is over (or the buttons never showed).
+  std::vector<KeyCode> PlayTeam(Input& input, const BotCommand& command, double time);
   // Counts the kills of `character` not counted yet.
   void CountKills(const CharacterSystem& character);
   static Snapshot Observe(CharacterSystem& character);
@@ -178,6 +188,7 @@ class BotRunner : public Facility {
   std::vector<ItemCount> boxMade_;   // what its cooker made since
   std::vector<ItemCount> cooked_;    // what cookers made, boxes closed before the current one
   bool aimedAtEnemy_ = false;            // aim enemy: on target
+  bool teamDone_ = false;                // team: the click is over
   std::vector<Ref<CharacterSystem>> killsCounted_;
   std::vector<ItemCount> kills_;
 };

@@ -16,7 +16,7 @@ using Direction = BotCommand::Direction;
 using namespace script_text;
 
 // How each command reads: its word and the number it takes.
-enum class Argument { None, Seconds, Degrees, HotKey, Notches, Name, NameCount };
+enum class Argument { None, Seconds, Degrees, HotKey, Notches, Name, NameCount, TeamLetter };
 
 struct CommandForm {
   Kind kind;
@@ -24,7 +24,7 @@ struct CommandForm {
   Argument argument;
 };
 
-constexpr std::array<CommandForm, 23> kForms{{
+constexpr std::array<CommandForm, 26> kForms{{
     {Kind::Wait, "wait", Argument::Seconds},
     {Kind::Walk, "walk", Argument::Seconds},
     {Kind::Sprint, "sprint", Argument::Seconds},
@@ -48,7 +48,12 @@ constexpr std::array<CommandForm, 23> kForms{{
     {Kind::End, "end", Argument::None},
     {Kind::Point, "point", Argument::Name},
     {Kind::AimEnemy, "aim enemy", Argument::None},  // two words: read before the single-word forms
+    {Kind::AimPlayer, "aim player", Argument::None},
+    {Kind::Team, "team", Argument::TeamLetter},
+    {Kind::Scores, "scores", Argument::None},
 }};
+
+constexpr std::array<std::string_view, 2> kTeamLetters{"A", "B"};
 
 // The most notches one wheel command turns either way.
 constexpr int kMaxNotches = 100;
@@ -103,6 +108,19 @@ bool ParseCommand(const std::vector<std::string_view>& words, BotCommand& comman
   if (word == "aim" && words.size() == 2 && words[1] == "enemy") {
     command.kind = Kind::AimEnemy;
     return true;
+  }
+  if (word == "aim" && words.size() == 2 && words[1] == "player") {
+    command.kind = Kind::AimPlayer;
+    return true;
+  }
+  if (word == "team") {
+    command.kind = Kind::Team;
+    if (words.size() == 2 && (words[1] == kTeamLetters[0] || words[1] == kTeamLetters[1])) {
+      command.team = words[1] == kTeamLetters[0] ? 0 : 1;
+      return true;
+    }
+    reason = "team takes A or B";
+    return false;
   }
   const CommandForm* form = nullptr;
   for (const CommandForm& candidate : kForms)
@@ -213,6 +231,7 @@ std::string BotCommandText(const BotCommand& command) {
   if (form.argument == Argument::HotKey) argument = std::to_string(command.hotKey);
   if (form.argument == Argument::Notches) argument = std::to_string(command.notches);
   if (form.argument == Argument::Name) argument = command.item;
+  if (form.argument == Argument::TeamLetter) argument = kTeamLetters[command.team == 0 ? 0 : 1];
   if (form.argument == Argument::NameCount) argument.append(command.item).append(" ").append(std::to_string(command.count));
   if (command.kind == Kind::Walk) argument.append(" ").append(kDirectionWords[static_cast<size_t>(command.direction)]);
   if (command.kind == Kind::Drive && command.direction != Direction::Forward)

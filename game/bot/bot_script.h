@@ -31,6 +31,11 @@
 //                                         dropping them on its grid does
 //   point NAME                            rests the pointer near the lower edge of the HUD's cell showing
 //                                         the item NAME (in the inventory or an open box): its details show
+//   aim player                            as aim enemy, onto the nearest living character of another
+//                                         player of another team (of any team when the bot's has none)
+//   scores                                press Tab for one frame (the scoreboard opens or closes)
+//   team A|B                              press the death-match's team button A or B (the mouse moves
+//                                         onto it, then clicks); waits up to 5 s for the buttons to show
 //   end                                   stop here; the lines after it are read but not played
 #pragma once
 
@@ -45,7 +50,7 @@ struct BotCommand {
   enum class Kind {
     Wait, Walk, Sprint, Turn, Look, Jump, Interact, Crouch, View, Reload, Inventory, Fire, Use, Aim, Equip, Wheel, Drop,
     Craft, Put, Drive, End, Point,
-    AimEnemy
+    AimEnemy, Team, AimPlayer, Scores
   };
   enum class Direction { Forward, Back, Left, Right };
 
@@ -57,6 +62,7 @@ struct BotCommand {
   int notches = 0;     // Wheel: away from the user positive
   std::string item{};  // Craft, Put, Point: an item's name as players see it ("Wooden Wall")
   int count = 0;       // Put: 1 to kMaxPutUnits
+  int team = 0;        // Team: 0 for A, 1 for B
   int line = 0;        // the script line it came from (1-based)
 
   bool operator==(const BotCommand&) const = default;

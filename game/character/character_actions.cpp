@@ -346,7 +346,14 @@ void CharacterSystem::CmdRequestThrowObject(Vec3 position, Quat rotation, std::s
 
 // ---------------- chat ----------------
 
-void CharacterSystem::CmdSendMessage(std::string text) { CallRpc(&CharacterSystem::RpcGotMessage, text); }
+// The server relays only what was typed, under this character's own name, within the chat's limits.
+void CharacterSystem::CmdSendMessage(std::string text) {
+  NetworkSyncObject* session = Morkel::NetworkObject();
+  ChatLog* chat = session ? session->chatLog.Get() : nullptr;
+  if (!chat) return;
+  std::string line = chat->RelayedLine(NetId(), UserName, text);
+  if (!line.empty()) CallRpc(&CharacterSystem::RpcGotMessage, line);
+}
 
 void CharacterSystem::RpcGotMessage(std::string text) {
   NetworkSyncObject* session = Morkel::NetworkObject();

@@ -3,7 +3,9 @@
 #include "game/combat/damage_manager.h"
 
 #include "game/core/morkel.h"
+#include "game/network/network_sync_object.h"
 #include "game/network/player_manager.h"
+#include "game/network/players_manager.h"
 #include "game/network/spectre_camera.h"
 #include "runtime/audio/audio.h"
 #include "runtime/core/core.h"
@@ -223,7 +225,10 @@ void DamageManager::OnStartClient() {
 void DamageManager::OnNetworkDestroy() {
   if (isQuitting) return;
   OnDestroyed();
-  // On the server the character's row leaves the players registry here, once the registry can remove rows.
+  // On the server the character's row leaves the players registry.
+  if (IsServer() && NetID != -1)
+    if (NetworkSyncObject* session = Morkel::NetworkObject())
+      if (PlayersManager* registry = session->playersManager.Get()) registry->RemovePlayer(NetID);
 }
 
 void DamageManager::OnApplicationQuit() { isQuitting = true; }

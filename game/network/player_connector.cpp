@@ -6,7 +6,9 @@
 #include "game/core/game_manager.h"
 #include "game/core/morkel.h"
 #include "game/network/game_network.h"
+#include "game/network/network_sync_object.h"
 #include "game/network/player_manager.h"
+#include "game/network/players_manager.h"
 
 namespace morkel {
 
@@ -112,14 +114,33 @@ void PlayerConnector::SpawnOnServer(Vec3 position, const std::string& userid, co
   if (GameNetwork* session = Morkel::gameNetwork())
     session->RequestSpawnPlayer(position, playerId, userid, usename, characterindex, characterkey, team, spawn,
                                 *sender);
+  for (CharacterSystem* character : FindObjectsOfType<CharacterSystem>())
+    if (character->NetID == playerId && character->ConnectionToClient() == sender) characterMade_ = true;
   network->Destroy(GetGameObject());
 }
 
-// The players registry takes the player (id, name, team) here once it keeps rows; the game key is
-// not checked.
-void PlayerConnector::CmdTellServerMyInfo(int32_t, std::string, std::string, std::string) {
+namespace {
+
+PlayersManager* Registry() {
+  NetworkSyncObject* session = Morkel::NetworkObject();
+  return session ? session->playersManager.Get() : nullptr;
+}
+
+}  // namespace
+
+// The players registry takes the player (its own id, the name and team, cleaned by the registry); the
+// game key is not checked.
+void PlayerConnector::CmdTellServerMyInfo(int32_t, std::string username, std::string team, std::string gamekey) {
   SetConnectID(static_cast<int32_t>(NetId()));
   LogInfo(std::to_string(ConnectID) + " has connect to the server");
+  if (PlayersManager* registry = Registry()) registry->UpdatePlayerInfo(ConnectID, 0, 0, username, team, gamekey, true);
+}
+
+void PlayerConnector::OnNetworkDestroy() {
+  // A player who leaves (or is turned away) before having a character leaves no row behind.
+  if (!IsServer() || characterMade_ || ConnectID == -1) return;
+  if (PlayersManager* registry = Registry())
+    if (registry->HasPlayer(ConnectID)) registry->RemovePlayer(ConnectID);
 }
 
 void PlayerConnector::CmdTellServerMyCharacter(GameObject* player) {

@@ -33,6 +33,8 @@ class PlayerConnector : public NetworkBehaviour {
   void Awake() override;
   void OnStartLocalPlayer() override { GetNetID(); }
   void Update() override;
+  // Server: the row of a player who never got a character leaves the registry.
+  void OnNetworkDestroy() override;
 
   // Takes the connector's network id as the player's and tells the server the player's name and team.
   void GetNetID();
@@ -61,6 +63,7 @@ class PlayerConnector : public NetworkBehaviour {
 
  private:
   bool spawnServed_ = false;
+  bool characterMade_ = false;  // the server made this connection's character
   // The spawn request both forms send, then the connector's end on this machine.
   void SendSpawnRequest(bool withTeam, uint8_t team, int32_t spawnpoint);
   // The server side of both spawn commands: the first request of a connector is served, any later one

@@ -160,6 +160,8 @@ TEST_F(CharacterActionsTest, APlacedObjectGetsAFreshUniqueIdTheItemIdAndItsData)
 }
 
 TEST_F(CharacterActionsTest, ChatLinesReachEveryMachinesLog) {
+  On(*host_, [&] { server_->SetUserName("Ann"); });
+  Step(3);
   On(*client_, [&] { own_->SendChatMessage("hello there"); });
   Step(4);
   On(*client_, [&] { own_->SendChatMessage("bye"); });
@@ -168,7 +170,8 @@ TEST_F(CharacterActionsTest, ChatLinesReachEveryMachinesLog) {
     SCOPED_TRACE(machine->Options().name);
     std::vector<ChatLog*> chats = All<ChatLog>(*machine);
     ASSERT_EQ(chats.size(), 1u);
-    EXPECT_EQ(chats[0]->Log, "\nhello there\nbye");
+    // The server relays what was typed under the sending character's own name.
+    EXPECT_EQ(chats[0]->Log, "\n" + ChatLog::ComposeLine("Ann", "hello there") + "\n" + ChatLog::ComposeLine("Ann", "bye"));
     EXPECT_TRUE(chats[0]->showLog);
   }
 }
