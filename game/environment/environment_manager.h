@@ -1,12 +1,50 @@
-// environment_manager.h: the day-night clock and felled-tree relay of the session object (filled in with the environment).
+// environment_manager.h: the environment's synchronized state on the session object: the server's time
+// of day and the felled-tree list. The server publishes both; every peer hands the tree list to its
+// own tree manager whenever it changes, and a client also when the object starts there, so a late
+// joiner shows the same forest as everyone else from its first frame.
+//
+// Wire (written only by the server):
+//   state, dirty bit 0: dayTimeSync (float), bit 1: TreesCutData (string; change hook OnTreesChanged).
+//   Full state dayTimeSync then TreesCutData, no mask (stored without the hook); an update is the packed
+//   mask, then each variable whose bit is set, in bit order.
 #pragma once
 
 #include "runtime/core/core.h"
+#include "runtime/net/net.h"
+
+#include <string>
 
 namespace morkel {
 
-class EnvironmentManager : public Component {
-  MORKEL_COMPONENT(EnvironmentManager, Component)
+class TreesManager;
+
+class EnvironmentManager : public NetworkBehaviour {
+  MORKEL_COMPONENT(EnvironmentManager, NetworkBehaviour)
+  MORKEL_NETWORKED(EnvironmentManager)
+ public:
+  // Looks up the scene's tree manager.
+  void Start() override;
+  // A client applies the tree list it found in the full state.
+  void OnStartClient() override;
+  // The tree manager publishes its list (only has an effect on the server).
+  void OnStartLocalPlayer() override;
+
+  // Server: publishes `treecutdata` to every peer (on the host the hook runs at once); elsewhere nothing.
+  void UpdateTrees(const std::string& treecutdata);
+  // Change hook of TreesCutData: stores the text and hands it to the tree manager.
+  void OnTreesChanged(std::string treecutdata);
+
+  // Server: publishes the time of day (the day-night cycle's Timer).
+  void SetDayTimeSync(float timer) { SetSyncVar(&EnvironmentManager::dayTimeSync, timer); }
+
+  // The scene's tree manager, looked up when missing; nullptr when the scene has none.
+  TreesManager* FindTrees();
+
+  Ref<TreesManager> Trees;
+  float dayTimeSync = 0;
+  std::string TreesCutData;
+  // The day-night cycle of the scene and its frame step (the server writes dayTimeSync from its Timer,
+  // every machine shows dayTimeSync) belong to the cycle; they are added with it.
 };
 
 }  // namespace morkel
