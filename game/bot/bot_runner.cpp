@@ -51,7 +51,7 @@ Vec2 LookSensitivity(CharacterSystem* character) {
   return Vec2(kDefaultSensitivity, kDefaultSensitivity);
 }
 
-bool IsHands(Kind kind) { return kind == Kind::Craft || kind == Kind::Put; }
+bool IsHands(Kind kind) { return kind == Kind::Craft || kind == Kind::Put || kind == Kind::Place; }
 
 bool IsPress(Kind kind) {
   return kind == Kind::Jump || kind == Kind::Interact || kind == Kind::Crouch || kind == Kind::View ||
@@ -389,6 +389,7 @@ std::vector<KeyCode> BotRunner::Play(Input& input, double time, double frameTime
     case Kind::Put:
       PlayPut(command);
       return {};
+    case Kind::Place: return PlayPlace(command, input);
     case Kind::Wait:
     case Kind::End: return {};
     default: break;

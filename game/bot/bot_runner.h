@@ -121,6 +121,8 @@ class BotRunner : public Facility {
   std::vector<KeyCode> PlayCraft(const BotCommand& command, double time);
   // put NAME COUNT, all in one frame.
   void PlayPut(const BotCommand& command);
+  // One frame of place NAME (bot_runner_place.cpp): the keys it wants held; handsDone_ once it is over.
+  std::vector<KeyCode> PlayPlace(const BotCommand& command, Input& input);
   // A craft that cannot go on: says why and closes the panel.
   void FailCraft(const BotCommand& command, const std::string& reason);
   // Follows the box the character has open: what a cooker makes while it is open.

@@ -29,6 +29,9 @@
 //   put NAME COUNT                        moves COUNT units (a whole number from 1 to 10000) of the item
 //                                         NAME from the inventory into the open box or cooker, as
 //                                         dropping them on its grid does
+//   place NAME                            the item NAME into the hands (the mouse wheel, one notch at a
+//                                         time), then, once its preview stands on a place it may go,
+//                                         one press of the left mouse button places it
 //   end                                   stop here; the lines after it are read but not played
 #pragma once
 
@@ -43,7 +46,7 @@ struct BotCommand {
   enum class Kind {
     Wait, Walk, Sprint, Turn, Look, Jump, Interact, Crouch, View, Reload, Inventory, Fire, Use, Aim, Equip, Wheel, Drop,
     Craft, Put, Drive, End,
-    AimEnemy
+    AimEnemy, Place
   };
   enum class Direction { Forward, Back, Left, Right };
 
@@ -53,7 +56,7 @@ struct BotCommand {
   Direction direction = Direction::Forward;  // Walk; Drive: Forward (straight), Left or Right
   int hotKey = 0;      // Equip: 1 to 9
   int notches = 0;     // Wheel: away from the user positive
-  std::string item{};  // Craft, Put: an item's name as players see it ("Wooden Wall")
+  std::string item{};  // Craft, Put, Place: an item's name as players see it ("Wooden Wall")
   int count = 0;       // Put: 1 to kMaxPutUnits
   int line = 0;        // the script line it came from (1-based)
 
