@@ -51,7 +51,9 @@ std::vector<KeyCode> BotRunner::PlayPlace(const BotCommand& command, Input& inpu
   }
   const GameObject* preview = view->preplacingObject.Get();
   const bool placeable = !preview ? view->GoundPlacing().distance > 0 : preview->ActiveSelf();
-  if (!placeable) {
+  // A view just taken into the hands lets no press through before its fire rate has passed.
+  const bool ready = Time::Now() > view->timeTemp + view->FireRate;
+  if (!placeable || !ready) {
     if (++stepFrames_ > kPlaceWaitFrames) {
       LogWarning("bot: place " + command.item + ": no place to put it where the bot looks");
       handsDone_ = true;
