@@ -44,7 +44,10 @@ void ObjectPlacing::RpcTellAllItemData(std::string itemID, std::string itemData,
 }
 
 std::string PlacerKeyOf(const CharacterSystem& character) {
-  return character.UserID.empty() ? "#" + std::to_string(character.NetID) : character.UserID;
+  if (!character.UserID.empty()) return character.UserID;
+  std::string key(1, '#');
+  key += std::to_string(character.NetID);
+  return key;
 }
 
 std::string PlacementRefusal(const CharacterSystem& character, Vec3 position, const std::string& itemID,

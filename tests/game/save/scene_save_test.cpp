@@ -16,19 +16,19 @@ constexpr const char* kBox = "MK14";
 
 class SceneSaveTest : public GameMachines {
  protected:
-  // A host machine on the store file with the first scene loaded, not yet playing.
-  Runtime& OpenHost() {
-    machines_.push_back(std::make_unique<Runtime>(RuntimeOptions{.name = "host",
-                                                                 .prefsPath = dir_.File("host.sqlite3"),
-                                                                 .randomSeed = 1,
-                                                                 .captureLog = true,
-                                                                 .echoLog = false}));
+  // A host machine (a dedicated one with `dedicated`) on the store file with the first scene loaded,
+  // not yet playing.
+  Runtime& OpenHost(bool dedicated = false) {
+    const std::string store = dir_.File(dedicated ? "server.sqlite3" : "host.sqlite3");
+    machines_.push_back(std::make_unique<Runtime>(
+        RuntimeOptions{.name = "host", .prefsPath = store, .randomSeed = 1, .captureLog = true, .echoLog = false}));
     host_ = machines_.back().get();
     Network::Of(*host_).SetTransportFactory(network_.Factory());
     RuntimeScope scope(*host_);
     EXPECT_TRUE(host_->LoadSceneNow("bootstrap"));
     NetworkOf(*host_).NetworkPort = 0;
     NetworkOf(*host_).RelayListenPort = 0;
+    NetworkOf(*host_).Dedicated = dedicated;
     host_->Step(kFrame);
     return *host_;
   }
@@ -123,34 +123,38 @@ TEST_F(SceneSaveTest, ListsOfUnequalLengthRestoreEveryObjectWithAnIdAndAPosition
 }
 
 TEST_F(SceneSaveTest, PlacedObjectsAndABoxsContentsSurviveARestartOfTheHost) {
-  OpenHost();
-  Play();
-  const Quat turned = Euler(0, 30, 0);
-  On(*host_, [&] {
-    Morkel::itemManager()->DirectPlacingObject(kWall, "W-1-1", Vec3(2.25f, 0.125f, -3.5f), turned);
-    Morkel::itemManager()->DirectPlacingObject(kBox, "B-1-1", Vec3(4, 0, 4), morkel::Identity());
-  });
-  Step(2);
-  std::vector<ObjectPlacing*> placed = Placed();
-  ASSERT_EQ(placed.size(), 2u);
-  On(*host_, [&] {
-    placed[1]->GetComponent<CharacterInventory>()->AddItemByItemData(
-        Morkel::itemManager()->GetItemDataByName("Apple"), 3, -1, -1);
-  });
-  StepSeconds(3.5);
-  StopHost();
+  for (bool dedicated : {false, true}) {
+    SCOPED_TRACE(dedicated ? "a dedicated host" : "a host");
+    OpenHost(dedicated);
+    Play();
+    const Quat turned = Euler(0, 30, 0);
+    On(*host_, [&] {
+      Morkel::itemManager()->DirectPlacingObject(kWall, "W-1-1", Vec3(2.25f, 0.125f, -3.5f), turned);
+      Morkel::itemManager()->DirectPlacingObject(kBox, "B-1-1", Vec3(4, 0, 4), morkel::Identity());
+    });
+    Step(2);
+    std::vector<ObjectPlacing*> placed = Placed();
+    ASSERT_EQ(placed.size(), 2u);
+    On(*host_, [&] {
+      placed[1]->GetComponent<CharacterInventory>()->AddItemByItemData(
+          Morkel::itemManager()->GetItemDataByName("Apple"), 3, -1, -1);
+    });
+    StepSeconds(3.5);
+    StopHost();
 
-  OpenHost();
-  Play();
-  placed = Placed();
-  ASSERT_EQ(placed.size(), 2u);
-  EXPECT_EQ(placed[0]->ItemID, kWall);
-  EXPECT_EQ(placed[0]->ItemUID, "W-1-1");
-  EXPECT_EQ(placed[0]->GetTransform().Position(), Vec3(2.25f, 0.125f, -3.5f));
-  EXPECT_GT(std::abs(glm::dot(placed[0]->GetTransform().Rotation(), turned)), 1 - 1e-6f);
-  EXPECT_EQ(placed[1]->ItemID, kBox);
-  EXPECT_EQ(placed[1]->ItemUID, "B-1-1");
-  EXPECT_EQ(ApplesIn(*placed[1]), 3) << "the box found its contents under its unique ID";
+    OpenHost(dedicated);
+    Play();
+    placed = Placed();
+    ASSERT_EQ(placed.size(), 2u);
+    EXPECT_EQ(placed[0]->ItemID, kWall);
+    EXPECT_EQ(placed[0]->ItemUID, "W-1-1");
+    EXPECT_EQ(placed[0]->GetTransform().Position(), Vec3(2.25f, 0.125f, -3.5f));
+    EXPECT_GT(std::abs(glm::dot(placed[0]->GetTransform().Rotation(), turned)), 1 - 1e-6f);
+    EXPECT_EQ(placed[1]->ItemID, kBox);
+    EXPECT_EQ(placed[1]->ItemUID, "B-1-1");
+    EXPECT_EQ(ApplesIn(*placed[1]), 3) << "the box found its contents under its unique ID";
+    StopHost();
+  }
 }
 
 TEST_F(SceneSaveTest, ABoxTextThatDoesNotReadIsKeptAndTheBoxStartsEmpty) {
