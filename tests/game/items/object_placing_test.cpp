@@ -1,9 +1,11 @@
 // object_placing_test.cpp: the wire forms of a placed object's identity and of the environment's
-// synchronized state, byte for byte.
+// synchronized state, byte for byte; a placed object's identity on a client and the host's word of it.
 #include "game/environment/environment_manager.h"
+#include "game/items/item_manager.h"
 #include "game/items/object_placing.h"
 #include "runtime/core/core.h"
 #include "runtime/net/net.h"
+#include "tests/game/game_machines.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +51,59 @@ TEST_F(SynchronizedStateTest, TheEnvironmentWritesTheTimeOfDayThenTheTreeList) {
   NetWriter trees;
   WriteUpdate(environment, trees, 0b10);
   EXPECT_EQ(trees.Bytes(), (Bytes{0b10, 2, '3', ','}));
+}
+
+}  // namespace
+}  // namespace morkel::test
+
+namespace morkel::test {
+namespace {
+
+// Counts "OnPlacingReady" on a client's copy of a placed object.
+class ReadyCounter : public Component {
+  MORKEL_COMPONENT(ReadyCounter, Component)
+ public:
+  void OnPlacingReady() { ++ready; }
+  int ready = 0;
+};
+MORKEL_REGISTER_COMPONENT(ReadyCounter, Receive("OnPlacingReady", &ReadyCounter::OnPlacingReady));
+
+class PlacedAcrossMachinesTest : public GameMachines {};
+
+TEST_F(PlacedAcrossMachinesTest, AClientsCopyOfAPlacedObjectCarriesItsIdentityAndHearsTheHost) {
+  Runtime& host = Machine("host");
+  On(host, [&] { GameOf(host).StartGame("Forest", MorkelGameType::HostLan); });
+  Step(4);
+  Runtime& client = Machine("client");
+  NetworkOf(client).NetworkAddress = "127.0.0.1";
+  NetworkOf(client).NetworkPort = Net(host).ServerPort();
+  On(client, [&] { GameOf(client).StartGame("", MorkelGameType::Connect); });
+  Step(10);
+  ASSERT_TRUE(Net(client).ClientIsReady());
+
+  On(host, [&] { Morkel::itemManager()->DirectPlacingObject("MK14", "B-7-7", Vec3(5, 0, 5), morkel::Identity()); });
+  Step(6);
+  ObjectPlacing* copy = nullptr;
+  On(client, [&] {
+    std::vector<ObjectPlacing*> copies = client.FindObjectsOfType<ObjectPlacing>();
+    ASSERT_EQ(copies.size(), 1u);
+    copy = copies[0];
+    copy->GetGameObject().AddComponent<ReadyCounter>();
+  });
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->ItemID, "MK14");
+  EXPECT_EQ(copy->ItemUID, "B-7-7");
+
+  // The host tells every client again when its own client side of the object starts.
+  On(host, [&] {
+    ObjectPlacing* placed = host.FindObjectOfType<ObjectPlacing>();
+    placed->CallRpc(&ObjectPlacing::RpcTellAllItemData, placed->ItemID, std::string("note"), placed->ItemUID);
+  });
+  Step(4);
+  EXPECT_EQ(copy->ItemData, "note");
+  EXPECT_EQ(copy->GetComponent<ReadyCounter>()->ready, 1);
+  On(client, [&] { copy->CallRpc(&ObjectPlacing::RpcTellAllItemData, std::string("x"), std::string(), std::string()); });
+  EXPECT_TRUE(Logged(client, "RPC Function RpcTellAllItemData called on client."));
 }
 
 }  // namespace
