@@ -58,7 +58,9 @@ Vec2 LookSensitivity(CharacterSystem* character) {
   return Vec2(kDefaultSensitivity, kDefaultSensitivity);
 }
 
-bool IsHands(Kind kind) { return kind == Kind::Craft || kind == Kind::Put || kind == Kind::Point; }
+bool IsHands(Kind kind) {
+  return kind == Kind::Craft || kind == Kind::Put || kind == Kind::Point || kind == Kind::Place;
+}
 
 bool IsPress(Kind kind) {
   return kind == Kind::Jump || kind == Kind::Interact || kind == Kind::Crouch || kind == Kind::View ||
@@ -415,6 +417,7 @@ std::vector<KeyCode> BotRunner::Play(Input& input, double time, double frameTime
     case Kind::Point:
       PlayPoint(command, input);
       return {};
+    case Kind::Place: return PlayPlace(command, input);
     case Kind::Wait:
     case Kind::End: return {};
     default: break;

@@ -133,6 +133,8 @@ class BotRunner : public Facility {
   void PlayPut(const BotCommand& command);
   // Moves the pointer onto the HUD's cell of the item (a warning when no open grid shows it).
   void PlayPoint(const BotCommand& command, Input& input);
+  // One frame of place NAME (bot_runner_place.cpp): the keys it wants held; handsDone_ once it is over.
+  std::vector<KeyCode> PlayPlace(const BotCommand& command, Input& input);
   // A craft that cannot go on: says why and closes the panel.
   void FailCraft(const BotCommand& command, const std::string& reason);
   // Follows the box the character has open: what a cooker makes while it is open.

@@ -24,7 +24,7 @@ struct CommandForm {
   Argument argument;
 };
 
-constexpr std::array<CommandForm, 26> kForms{{
+constexpr std::array<CommandForm, 27> kForms{{
     {Kind::Wait, "wait", Argument::Seconds},
     {Kind::Walk, "walk", Argument::Seconds},
     {Kind::Sprint, "sprint", Argument::Seconds},
@@ -44,6 +44,7 @@ constexpr std::array<CommandForm, 26> kForms{{
     {Kind::Drop, "drop", Argument::None},
     {Kind::Craft, "craft", Argument::Name},
     {Kind::Put, "put", Argument::NameCount},
+    {Kind::Place, "place", Argument::Name},
     {Kind::Drive, "drive", Argument::Seconds},
     {Kind::End, "end", Argument::None},
     {Kind::Point, "point", Argument::Name},

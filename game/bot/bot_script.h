@@ -36,6 +36,9 @@
 //   scores                                press Tab for one frame (the scoreboard opens or closes)
 //   team A|B                              press the death-match's team button A or B (the mouse moves
 //                                         onto it, then clicks); waits up to 5 s for the buttons to show
+//   place NAME                            the item NAME into the hands (the mouse wheel, one notch at a
+//                                         time), then, once its preview stands on a place it may go,
+//                                         one press of the left mouse button places it
 //   end                                   stop here; the lines after it are read but not played
 #pragma once
 
@@ -50,7 +53,7 @@ struct BotCommand {
   enum class Kind {
     Wait, Walk, Sprint, Turn, Look, Jump, Interact, Crouch, View, Reload, Inventory, Fire, Use, Aim, Equip, Wheel, Drop,
     Craft, Put, Drive, End, Point,
-    AimEnemy, Team, AimPlayer, Scores
+    AimEnemy, Team, AimPlayer, Scores, Place
   };
   enum class Direction { Forward, Back, Left, Right };
 
@@ -60,7 +63,7 @@ struct BotCommand {
   Direction direction = Direction::Forward;  // Walk; Drive: Forward (straight), Left or Right
   int hotKey = 0;      // Equip: 1 to 9
   int notches = 0;     // Wheel: away from the user positive
-  std::string item{};  // Craft, Put, Point: an item's name as players see it ("Wooden Wall")
+  std::string item{};  // Craft, Put, Point, Place: an item's name as players see it ("Wooden Wall")
   int count = 0;       // Put: 1 to kMaxPutUnits
   int team = 0;        // Team: 0 for A, 1 for B
   int line = 0;        // the script line it came from (1-based)

@@ -8,6 +8,7 @@
 #include "game/core/morkel.h"
 #include "game/items/item_backpack.h"
 #include "game/items/item_manager.h"
+#include "game/items/object_placing.h"
 #include "game/items/item_stocker.h"
 #include "game/network/chat_log.h"
 #include "game/network/game_network.h"
@@ -311,10 +312,22 @@ GameObject* SpawnOnNetwork(GameObject* object, Vec3 position, Quat rotation) {
 
 }  // namespace
 
+// Every placement persists in the host's save, so a client's request is held to what a player could
+// build: an item whose view places, within reach, no data text, a few a second, a cap per player and
+// per level (object_placing.h).
 void CharacterSystem::CmdRequestSpawnObject(Vec3 position, Quat rotation, std::string itemID, std::string itemData) {
+  if (std::string refusal = PlacementRefusal(*this, position, itemID, itemData); !refusal.empty()) {
+    RefuseRequest("CmdRequestSpawnObject", refusal.c_str());
+    return;
+  }
+  if (!placeBudget_->Take(Time::Now(), PlacingLimits::kPerSecond, PlacingLimits::kBurst)) {
+    RefuseRequest("CmdRequestSpawnObject", "too many placements");
+    return;
+  }
   FPSItemEquipment* view = ViewOf(itemID);
   GameObject* spawned = SpawnOnNetwork(view ? view->PlacedObject() : nullptr, position, rotation);
   if (!spawned) return;
+  if (ObjectPlacing* placing = spawned->GetComponent<ObjectPlacing>()) placing->PlacedBy = PlacerKeyOf(*this);
   // The placed object takes its identity through setters that double as message names.
   spawned->SendMessage("SetItemUID", GetUniqueID());
   spawned->SendMessage("SetItemID", itemID);

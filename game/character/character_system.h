@@ -299,6 +299,7 @@ class CharacterSystem : public DamageManager {
   Transient<WaitingShot> waitingShot_;
   Transient<CommandBudget> shotBudget_;
   Transient<CommandBudget> throwBudget_;
+  Transient<CommandBudget> placeBudget_;
   Transient<double> nextRefusalLogAt_;  // when a refusal may be logged again
   // The saved record's state (character_save.cpp).
   void TakeLoadedVitals(uint8_t health, uint8_t food, uint8_t water);

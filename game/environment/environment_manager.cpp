@@ -1,7 +1,8 @@
-// environment_manager.cpp: the published time of day.
+// environment_manager.cpp: publishing the time of day and relaying the felled-tree list.
 #include "game/environment/environment_manager.h"
 
 #include "game/environment/day_night_cycle.h"
+#include "game/environment/trees_manager.h"
 
 #include <cmath>
 
@@ -9,13 +10,16 @@ namespace morkel {
 
 MORKEL_REGISTER_COMPONENT(EnvironmentManager);
 
-MORKEL_NET_TABLE(EnvironmentManager, NetSync("dayTimeSync", &EnvironmentManager::dayTimeSync));
+MORKEL_NET_TABLE(EnvironmentManager, NetSync("dayTimeSync", &EnvironmentManager::dayTimeSync),
+                 NetSync("TreesCutData", &EnvironmentManager::TreesCutData, &EnvironmentManager::OnTreesChanged));
 
 void EnvironmentManager::VisitFields(FieldVisitor& v) {
   Base::VisitFields(v);
   v.Field("dayNight", dayNight);
   v.Field("dayTimeSync", dayTimeSync);
 }
+
+void EnvironmentManager::Start() { FindTrees(); }
 
 void EnvironmentManager::Update() {
   if (!dayNight) dayNight = FindObjectOfType<DayNightCycle>();
@@ -29,6 +33,31 @@ void EnvironmentManager::Update() {
   if (!IsClient() || !std::isfinite(dayTimeSync)) return;
   cycle->Timer = dayTimeSync;
   cycle->ShowTime();
+}
+
+TreesManager* EnvironmentManager::FindTrees() {
+  if (!Trees) Trees = GetGameObject().GetRuntime()->FindObjectOfType<TreesManager>();
+  return Trees.Get();
+}
+
+void EnvironmentManager::OnStartClient() {
+  Base::OnStartClient();
+  if (IsServer()) return;
+  if (TreesManager* trees = FindTrees()) trees->UpdateRemovedTrees(TreesCutData);
+}
+
+void EnvironmentManager::OnStartLocalPlayer() {
+  Base::OnStartLocalPlayer();
+  if (TreesManager* trees = FindTrees()) trees->OnClientStart();
+}
+
+void EnvironmentManager::UpdateTrees(const std::string& treecutdata) {
+  if (IsServer()) SetSyncVar(&EnvironmentManager::TreesCutData, treecutdata);
+}
+
+void EnvironmentManager::OnTreesChanged(std::string treecutdata) {
+  TreesCutData = std::move(treecutdata);
+  if (TreesManager* trees = FindTrees()) trees->UpdateRemovedTrees(TreesCutData);
 }
 
 }  // namespace morkel

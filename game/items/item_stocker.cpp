@@ -5,6 +5,8 @@
 #include "game/character/character_system.h"
 #include "game/core/morkel.h"
 #include "game/items/item_data.h"
+#include "game/items/object_placing.h"
+#include "runtime/prefs/prefs.h"
 #include "game/ui/player_hud_canvas.h"
 
 namespace morkel {
@@ -32,10 +34,45 @@ CharacterInventory* ItemStocker::Inventory() {
 
 void ItemStocker::Start() {
   CharacterInventory* items = Inventory();
-  stockLoaded = true;
-  if (!HoldsContents()) return;
+  const ObjectPlacing* placing = GetComponent<ObjectPlacing>();
+  *placed_ = placing && !placing->ItemUID.empty();
+  if (*placed_) {
+    StockID = placing->ItemUID;
+  } else {
+    stockLoaded = true;
+  }
+  if (!HoldsContents()) {
+    stockLoaded = true;
+    return;
+  }
   LoadStock();
   if (AddStarterItem && items) items->SetupStarterItem();
+}
+
+void ItemStocker::LoadStock() {
+  CharacterInventory* items = Inventory();
+  if (!Placed() || !items) return;
+  PreferenceStore& store = GetGameObject().GetRuntime()->Prefs();
+  if (!store.HasKey(StockID)) {
+    stockLoaded = true;
+    SaveStock();
+    return;
+  }
+  if (!items->SetItemsFromText(store.GetString(StockID))) {
+    LogWarning("the stored contents of box '" + StockID + "' do not read; the box starts empty and keeps them");
+    return;
+  }
+  stockLoaded = true;
+  // The contents just read are what the store holds: publish them without writing them back.
+  UpdateStock();
+  updateTemp = items->UpdateCount;
+}
+
+void ItemStocker::SaveStock() {
+  CharacterInventory* items = Inventory();
+  if (!Placed() || !items || !stockLoaded) return;
+  UpdateStock();
+  GetGameObject().GetRuntime()->Prefs().SetString(StockID, DataText);
 }
 
 void ItemStocker::Update() {

@@ -57,11 +57,13 @@ class ItemStocker : public NetworkBehaviour {
   // Closes the HUD's second inventory (on the user's own machine), ends the user's trade (its inventory's trade peer := none) and forgets it.
   void OnExit();
 
-  // Placed boxes keep their contents in the preference store under StockID. Only a placing component
-  // makes a box placed, and boxes carry none yet, so every box is unplaced: it neither loads nor saves,
-  // and these do nothing.
-  void LoadStock() {}
-  void SaveStock() {}
+  // A placed box (one with an ObjectPlacing and a unique ID) keeps its contents in the preference
+  // store under StockID, its unique ID; other boxes neither load nor save.
+  // LoadStock (server): a stored text fills the inventory; without one the empty box is saved. A text
+  // that does not read is logged and left in the store: the box starts empty and never saves over it.
+  void LoadStock();
+  // SaveStock (server): DataText := the inventory's item list text, stored under StockID.
+  void SaveStock();
   // Server: DataText := the inventory's item list text.
   void UpdateStock();
   // Reads the inventory from DataText.
@@ -89,6 +91,10 @@ class ItemStocker : public NetworkBehaviour {
  private:
   // The server, or a box outside any session (which is its own server).
   bool HoldsContents() const { return IsServer() || !IsClient(); }
+  // Whether the box keeps its contents in the store (see LoadStock).
+  bool Placed() const { return *placed_; }
+
+  Transient<bool> placed_;
 
   Transient<bool> destroying_;  // the removal of the empty box is scheduled
 };

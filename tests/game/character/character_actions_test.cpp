@@ -7,6 +7,8 @@
 #include "runtime/physics/physics.h"
 #include "tests/game/character/character_session.h"
 
+#include <limits>
+
 namespace morkel::test {
 
 // A first-person view that places and throws its Item.
@@ -144,19 +146,55 @@ TEST_F(CharacterActionsTest, AThrownObjectCarriesItsThrowerAndTheForce) {
   EXPECT_EQ(seen[0]->OwnerID, 2);
 }
 
-TEST_F(CharacterActionsTest, APlacedObjectGetsAFreshUniqueIdTheItemIdAndItsData) {
+TEST_F(CharacterActionsTest, APlacedObjectGetsAFreshUniqueIdAndTheItemId) {
+  Vec3 spot;
+  On(*host_, [&] { spot = server_->GetTransform().Position() + Vec3(1, 0, 1); });
   On(*client_, [&] {
-    own_->CallCommand(&CharacterSystem::CmdRequestSpawnObject, Vec3(1, 0, 1), Euler(0, 90, 0), std::string("MK4"),
-                      std::string("door:open"));
+    own_->CallCommand(&CharacterSystem::CmdRequestSpawnObject, spot, Euler(0, 90, 0), std::string("MK4"),
+                      std::string());
   });
   Step(4);
   std::vector<TestPlaced*> placed = All<TestPlaced>(*host_);
   ASSERT_EQ(placed.size(), 1u);
   EXPECT_EQ(placed[0]->itemID, "MK4");
-  EXPECT_EQ(placed[0]->itemData, "door:open");
+  EXPECT_EQ(placed[0]->itemData, "");
   EXPECT_FALSE(placed[0]->itemUID.empty());
-  EXPECT_EQ(placed[0]->GetTransform().Position(), Vec3(1, 0, 1));
+  EXPECT_EQ(placed[0]->GetTransform().Position(), spot);
   EXPECT_EQ(All<TestPlaced>(*client_).size(), 1u);
+}
+
+// Every placement persists in the host's save, so the server takes only what a player could build.
+TEST_F(CharacterActionsTest, AClientsPlacementOutOfReachWithDataOrTooFastChangesNothing) {
+  Vec3 feet;
+  On(*host_, [&] { feet = server_->GetTransform().Position(); });
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* what;
+    Vec3 position;
+    std::string itemID, itemData;
+  } refused[] = {
+      {"50 m away", feet + Vec3(50, 0, 0), "MK4", ""},
+      {"not a number", Vec3(nan, 0, 0), "MK4", ""},
+      {"with a data text", feet + Vec3(1, 0, 0), "MK4", "door:open"},
+      {"an item that places nothing", feet + Vec3(1, 0, 0), "MK0", ""},
+  };
+  for (const Case& request : refused) {
+    On(*client_, [&] {
+      own_->CallCommand(&CharacterSystem::CmdRequestSpawnObject, request.position, morkel::Identity(), request.itemID,
+                        request.itemData);
+    });
+    Step(4);
+    EXPECT_TRUE(All<TestPlaced>(*host_).empty()) << request.what;
+  }
+  EXPECT_TRUE(host_->GetLog().Contains("CmdRequestSpawnObject refused")) << "the reason is logged";
+
+  On(*client_, [&] {
+    for (int i = 0; i < 6; ++i)
+      own_->CallCommand(&CharacterSystem::CmdRequestSpawnObject, feet + Vec3(1, 0, 0), morkel::Identity(),
+                        std::string("MK4"), std::string());
+  });
+  Step(4);
+  EXPECT_EQ(All<TestPlaced>(*host_).size(), 5u) << "the sixth within a second is refused";
 }
 
 TEST_F(CharacterActionsTest, ChatLinesReachEveryMachinesLog) {

@@ -17,7 +17,7 @@ namespace {
 const std::vector<std::string> kCatalogueOrder = {
     "Pistol",  "Rifle",        "Shotgun", "Axe",     "Pistol Ammo", "Rifle Ammo",  "Shotgun Shells", "Apple",
     "Canned Food", "Water Bottle", "Medkit", "Grenade", "Fuel Can", "Wooden Wall", "Storage Box",   "Backpack",
-    "Helmet", "Vest", "Wood", "Juice", "Raw Meat", "Steak"};
+    "Helmet", "Vest", "Wood", "Juice", "Raw Meat", "Steak", "Wooden Floor", "Door Frame", "Campfire Kit"};
 
 size_t ProblemLines(Runtime& runtime) {
   size_t count = 0;

@@ -40,7 +40,9 @@ TEST_F(EquipmentContentTest, EveryWornOrHeldItemHasAModelForAPointOfThePlayer) {
       {"Axe", EquipType::MeleeWeapon},     {"Grenade", EquipType::Grenade},   {"Medkit", EquipType::Use},
       {"Apple", EquipType::Use},           {"Canned Food", EquipType::Use},   {"Water Bottle", EquipType::Use},
       {"Fuel Can", EquipType::Use},        {"Backpack", EquipType::BackPack}, {"Helmet", EquipType::Head},
-      {"Vest", EquipType::Armor},         {"Juice", EquipType::Use},         {"Steak", EquipType::Use}};
+      {"Vest", EquipType::Armor},         {"Juice", EquipType::Use},         {"Steak", EquipType::Use},
+      {"Wooden Wall", EquipType::Use},     {"Storage Box", EquipType::Use},   {"Wooden Floor", EquipType::Use},
+      {"Door Frame", EquipType::Use},      {"Campfire Kit", EquipType::Use}};
   ItemManager& catalogue = *Morkel::itemManager();
   for (const auto& [name, kind] : expected) {
     SCOPED_TRACE(name);
