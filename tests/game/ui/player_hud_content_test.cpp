@@ -65,7 +65,7 @@ TEST(ShippedHud, LoadsCleanlyAndItsButtonsResumeAndRespawn) {
   stepSeconds(0.3);
   ASSERT_TRUE(hud->IsPanelOpened("InGameMenu"));
   EXPECT_FALSE(MouseLock::MouseLocked());
-  EXPECT_FALSE(hud->GetGameObject().Child("InGameMenu/OptionsButton")->ActiveSelf()) << "no Options page here";
+  EXPECT_TRUE(hud->GetGameObject().Child("InGameMenu/OptionsButton")->ActiveSelf()) << "the shipped HUD has its Options page";
   Button* resume = hud->GetGameObject().Child("InGameMenu/ResumeButton")->GetComponent<Button>();
   ASSERT_NE(resume, nullptr);
   EXPECT_TRUE(resume->Press());
