@@ -98,6 +98,7 @@ struct BodyNode {
   std::optional<Vec3> movePosition;
   std::optional<Quat> moveRotation;
   btVector3 velocityBeforeStep{0, 0, 0};
+  btVector3 originBeforeStep{0, 0, 0};  // the centre of mass before the step, for the sweep after it
 };
 
 // Which colliders a query or a controller move sees.
@@ -251,6 +252,11 @@ class PhysicsWorldImpl {
   void PollLayers();
   void WriteBack();
   bool ShouldPair(const btCollisionObject& a, const btCollisionObject& b) const;
+  // world_step.cpp
+  // Bullet sweeps only single convex shapes, and every body here is a compound: a small body that moved
+  // more than its CCD threshold in the step is swept again from where it was, and one that crossed a
+  // static surface is put back on it with its velocity into the surface taken away.
+  void SweepFastBodies();
   // contacts.cpp
   void GatherContacts();
   void EndPairsOf(ColliderNode& node);

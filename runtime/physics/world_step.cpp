@@ -80,12 +80,79 @@ void PhysicsWorldImpl::Step(float deltaTime) {
       }
     }
     node->velocityBeforeStep = body.getLinearVelocity();
+    node->originBeforeStep = body.getWorldTransform().getOrigin();
   }
 
   world_.stepSimulation(deltaTime, 0, deltaTime);
+  SweepFastBodies();
   WriteBack();
   GatherContacts();
   DeliverContacts();
+}
+
+namespace {
+
+// The nearest static surface with contact response that the body's layers meet, that it was not already
+// touching (a body resting on the ground is the solver's to handle) and that it does not start inside.
+// Moving things (characters, doors, platforms) are left to the solver.
+struct SurfaceSweep : btCollisionWorld::ClosestConvexResultCallback {
+  SurfaceSweep(BodyNode& self, btOverlappingPairCache& pairs, const btVector3& from, const btVector3& to)
+      : ClosestConvexResultCallback(from, to), node_(self), self_(*self.body), pairs_(pairs) {}
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (other == &self_ || !other->hasContactResponse() || !other->isStaticObject()) return false;
+    // A collider of the body's own object that follows it without being part of its shape.
+    if (static_cast<const ColliderNode*>(other->getUserPointer())->body == &node_) return false;
+    // A solid the body starts inside (a thrown item in its thrower's hit boxes) does not stop it.
+    if (other->getCollisionShape()->isConvex()) {
+      btVector3 low, high;
+      other->getCollisionShape()->getAabb(other->getWorldTransform(), low, high);
+      const btVector3& start = m_convexFromWorld;
+      if (start.x() >= low.x() && start.y() >= low.y() && start.z() >= low.z() && start.x() <= high.x() &&
+          start.y() <= high.y() && start.z() <= high.z())
+        return false;
+    }
+    if (!pairs_.needsBroadphaseCollision(self_.getBroadphaseHandle(), proxy)) return false;
+    if (btBroadphasePair* pair = pairs_.findPair(self_.getBroadphaseHandle(), proxy); pair && pair->m_algorithm) {
+      btManifoldArray manifolds;
+      pair->m_algorithm->getAllContactManifolds(manifolds);
+      for (int i = 0; i < manifolds.size(); ++i)
+        if (manifolds[i]->getNumContacts() > 0) return false;
+    }
+    return true;
+  }
+
+  const BodyNode& node_;
+  btRigidBody& self_;
+  btOverlappingPairCache& pairs_;
+};
+
+}  // namespace
+
+void PhysicsWorldImpl::SweepFastBodies() {
+  for (auto& node : bodies_) {
+    if (!node->inWorld || node->kinematic) continue;
+    btRigidBody& body = *node->body;
+    btScalar threshold = body.getCcdMotionThreshold();
+    if (threshold <= 0 || !body.isActive() || !body.getBroadphaseHandle()) continue;
+    btTransform to = body.getWorldTransform();
+    btVector3 motion = to.getOrigin() - node->originBeforeStep;
+    if (motion.length2() <= threshold * threshold) continue;
+    btSphereShape probe(body.getCcdSweptSphereRadius());
+    btTransform from(to.getRotation(), node->originBeforeStep);
+    SurfaceSweep sweep(*node, *world_.getPairCache(), from.getOrigin(), to.getOrigin());
+    world_.convexSweepTest(&probe, from, to, sweep);
+    if (!sweep.hasHit()) continue;
+    btVector3 normal = sweep.m_hitNormalWorld;
+    if (normal.dot(motion) > 0) normal = -normal;  // the side the body came from
+    to.setOrigin(node->originBeforeStep + motion * sweep.m_closestHitFraction + normal * btScalar(0.002));
+    body.setWorldTransform(to);
+    body.setInterpolationWorldTransform(to);
+    btVector3 velocity = body.getLinearVelocity();
+    btScalar into = velocity.dot(normal);
+    if (into < 0) body.setLinearVelocity(velocity - normal * into);
+  }
 }
 
 }  // namespace morkel

@@ -100,7 +100,8 @@ TEST_F(ProjectileTest, AGrenadeLeavingTheWorldBoundIsDestroyedBeforeItsFuse) {
   Runtime& host = StartHost(true);
   Runtime& client = Join(host, "client");
   Net(host).Settings().worldBound = 50;
-  Projectile& grenade = Throw(host, Vec3(0, 1, 0), Vec3(0, 100, 0), [](Projectile& p) { p.Duration = 100; });
+  // Thrown up beside the host's soldier, not into its head.
+  Projectile& grenade = Throw(host, Vec3(5, 1, 0), Vec3(0, 100, 0), [](Projectile& p) { p.Duration = 100; });
   const uint32_t id = IdOf(grenade);
   Step(3);
   ASSERT_NE(Net(client).FindObject(id), nullptr);

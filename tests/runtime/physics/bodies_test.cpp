@@ -392,5 +392,32 @@ TEST(PhysicsRuntimes, EachRuntimeHasItsOwnWorldAndTheSameSceneRunsTheSame) {
   EXPECT_FALSE(Physics::CheckSphere({0, 50, 0}, 0.1f));
 }
 
+TEST_F(PhysicsTest, SmallBodiesDroppedOnTheTerrainComeToRestOnIt) {
+  // The Forest's field: cells of about 3 m, far larger than a dropped item. A box of 10 cm falls past a
+  // terrain triangle within one step from a fall of a metre and more unless it is swept.
+  GameObject& ground = Object("Terrain", {-200, -8, -200});
+  auto& terrain = ground.AddComponent<TerrainCollider>();
+  const int resolution = 129;
+  std::vector<float> heights;
+  for (int z = 0; z < resolution; ++z)
+    for (int x = 0; x < resolution; ++x) heights.push_back(0.2f + 0.05f * std::sin(0.3f * x) * std::cos(0.2f * z));
+  ASSERT_TRUE(terrain.SetHeights(resolution, {400, 40, 400}, heights));
+  struct Drop {
+    float size, height;
+  };
+  const Drop drops[] = {{0.1f, 1.6f}, {0.2f, 1.6f}, {0.1f, 8}, {0.3f, 8}, {0.5f, 1.6f}};
+  float x = 3.3f;
+  for (const Drop& drop : drops) {
+    x += 2;
+    BoxCollider& item = Box("Item", {x, terrain.SampleHeight(x, 7.1f) + drop.height, 7.1f}, {drop.size, drop.size, drop.size});
+    item.GetGameObject().AddComponent<Rigidbody>();
+    Steps(200);
+    Vec3 rest = item.GetTransform().Position();
+    float under = terrain.SampleHeight(rest.x, rest.z);
+    EXPECT_GT(rest.y, under) << drop.size << " m dropped from " << drop.height << " m";
+    EXPECT_LT(rest.y, under + drop.size) << drop.size << " m dropped from " << drop.height << " m";
+  }
+}
+
 }  // namespace
 }  // namespace morkel::test
