@@ -85,6 +85,10 @@ void Animator::Build() {
     Clip clip;
     clip.data = &data;
     clip.channelJoint.assign(b.joints.size(), -1);
+    for (const ClipChannel& channel : data.channels) {
+      std::vector<Quat>& turns = clip.turns.emplace_back();
+      for (const ClipKey& key : channel.keys) turns.push_back(Euler(key.rotation));
+    }
     for (size_t c = 0; c < data.channels.size(); ++c) {
       int joint = IndexOf(controller_.joints, data.channels[c].part);
       if (joint < 0) LogWarning("Animator on '" + owner + "': clip '" + data.name + "' moves '" + data.channels[c].part + "', which is no joint");
@@ -301,6 +305,21 @@ BlendPair Around(const std::vector<std::pair<int, float>>& blend, float value) {
   return pair;
 }
 
+// SampleChannel with the keys' rotations worked out once.
+JointPose Sample(const ClipChannel& channel, const std::vector<Quat>& turns, float time, float length, bool loop) {
+  const std::vector<ClipKey>& keys = channel.keys;
+  if (keys.empty()) return {};
+  float t = loop && length > 0 ? Repeat(time, length) : Clamp(time, 0.0f, length);
+  if (t <= keys.front().time) return {turns.front(), keys.front().position};
+  for (size_t k = 0; k + 1 < keys.size(); ++k) {
+    if (t > keys[k + 1].time) continue;
+    float span = keys[k + 1].time - keys[k].time;
+    float u = span > 0 ? (t - keys[k].time) / span : 1.0f;
+    return {Slerp(turns[k], turns[k + 1], u), Lerp(keys[k].position, keys[k + 1].position, u)};
+  }
+  return {turns.back(), keys.back().position};
+}
+
 }  // namespace
 
 float Animator::StateLength(const State& state) const {
@@ -325,13 +344,15 @@ void Animator::SampleState(const Layer& layer, const Playing& playing, float wei
     for (size_t j = 0; j < b.joints.size(); ++j) {
       if (!layer.mask[j]) continue;
       int channel = clip.channelJoint[j];
-      JointPose sample = channel >= 0 ? SampleChannel(clip.data->channels[static_cast<size_t>(channel)], seconds,
-                                                      clip.data->length, clip.data->loop)
+      JointPose sample = channel >= 0 ? Sample(clip.data->channels[static_cast<size_t>(channel)],
+                                               clip.turns[static_cast<size_t>(channel)], seconds, clip.data->length,
+                                               clip.data->loop)
                                       : JointPose{};
       float& total = b.layerWeight[j];
       JointPose& pose = b.layerPose[j];
       float u = share / (total + share);
-      pose.rotation = total > 0 ? Slerp(pose.rotation, sample.rotation, u) : sample.rotation;
+      // Blends of poses this close need no constant-speed turn: the normalised linear blend is enough.
+      pose.rotation = total > 0 ? Lerp(pose.rotation, sample.rotation, u) : sample.rotation;
       pose.offset = total > 0 ? Lerp(pose.offset, sample.offset, u) : sample.offset;
       total += share;
     }
@@ -403,7 +424,7 @@ void Animator::Evaluate(float deltaTime) {
       float w = b.layerWeight[j] * (l == 0 ? 1.0f : live.weight);
       if (w <= 0) continue;
       w = std::min(w, 1.0f);
-      b.pose[j].rotation = Slerp(b.pose[j].rotation, b.layerPose[j].rotation, w);
+      b.pose[j].rotation = w >= 1 ? b.layerPose[j].rotation : Lerp(b.pose[j].rotation, b.layerPose[j].rotation, w);
       b.pose[j].offset = Lerp(b.pose[j].offset, b.layerPose[j].offset, w);
     }
   }

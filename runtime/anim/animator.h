@@ -76,7 +76,8 @@ class Animator : public Component {
   };
   struct Clip {
     const AnimationClip* data = nullptr;
-    std::vector<int> channelJoint;  // the joint of each channel, -1 when there is none
+    std::vector<int> channelJoint;  // the channel of each joint, -1 when the clip does not move it
+    std::vector<std::vector<Quat>> turns;  // each channel's keys as rotations
   };
   struct Condition {
     int parameter = -1;
