@@ -4,7 +4,7 @@
 // pass and writes its model's pose. Prints the mean and the slowest frame per character.
 //
 //   morkel_animator_bench [--characters 100] [--frames 2000]
-#include "runtime/anim/animator.h"
+#include "runtime/anim/anim.h"
 #include "runtime/core/core.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "game/character/character_kind_steps.h"
 #include "game/network/score_manager.h"
 #include "game/world/item_drop_after_dead.h"
-#include "runtime/anim/animator.h"
+#include "runtime/anim/anim.h"
 
 namespace morkel {
 

@@ -4,7 +4,7 @@
 #include "game/character/character_kind_steps.h"
 #include "game/character/character_system.h"
 #include "game/character/fps_camera.h"
-#include "runtime/anim/animator.h"
+#include "runtime/anim/anim.h"
 
 #include <cmath>
 

@@ -10,7 +10,7 @@
 #include "game/network/network_sync_object.h"
 #include "game/network/score_manager.h"
 #include "game/vehicles/character_driver.h"
-#include "runtime/anim/animator.h"
+#include "runtime/anim/anim.h"
 #include "runtime/physics/physics.h"
 
 namespace morkel::character_kinds {

@@ -5,7 +5,7 @@
 #include "game/character/character_kind_steps.h"
 #include "game/world/character_item_droper.h"
 #include "game/world/item_drop_after_dead.h"
-#include "runtime/anim/animator.h"
+#include "runtime/anim/anim.h"
 
 namespace morkel {
 

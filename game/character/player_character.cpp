@@ -3,7 +3,7 @@
 
 #include "game/character/character_kind_steps.h"
 #include "game/world/character_item_droper.h"
-#include "runtime/anim/animator.h"
+#include "runtime/anim/anim.h"
 
 namespace morkel {
 

@@ -1,7 +1,7 @@
 // pose_showcase.cpp: building the posed models and holding their parameters.
 #include "game/character/pose_showcase.h"
 
-#include "runtime/anim/animator.h"
+#include "runtime/anim/anim.h"
 
 namespace morkel {
 

@@ -1,7 +1,8 @@
 // character_joint.h: a limited ball joint between the rigid body of its object and another body (the
 // limbs of a ragdoll). It holds the two bodies together at `anchor` (a point in this object's frame)
-// in the pose they had when both first stood in the world together: from there each may swing away by
-// at most `swingLimit` degrees and twist about the joint by at most `twistLimit`. The two bodies do not
+// in the pose they had when both first stood in the world together: from there this object's body (the
+// limb) may bend away by at most `swingLimit` degrees and turn about its own length (from the anchor to
+// its centre of mass) by at most `twistLimit`. The two bodies do not
 // collide with each other. Without both bodies in the world the joint waits; a body that leaves the
 // world (removed, disabled, turned kinematic or back) lets go, and the joint takes hold again in the
 // pose of that moment once both are back.

@@ -48,8 +48,14 @@ void PhysicsWorldImpl::TakeHold() {
     BodyNode* a = own ? NodeOf(*own) : nullptr;
     BodyNode* b = other ? NodeOf(*other) : nullptr;
     if (!a || !b || a == b || !a->inWorld || !b->inWorld) continue;
-    // Both frames sit at the anchor with the world's axes: the joint's rest is the pose of this moment.
-    btTransform pivot(btQuaternion::getIdentity(), ToBt(joint.GetTransform().TransformPoint(joint.anchor)));
+    // Both frames sit at the anchor, their twist axis along the limb (from the anchor to this body's
+    // centre of mass): the joint's rest is the pose of this moment, a bend is a swing, a turn about the
+    // limb a twist.
+    Vec3 anchor = joint.GetTransform().TransformPoint(joint.anchor);
+    const btVector3& center = a->body->getCenterOfMassPosition();
+    Vec3 along = Normalized(Vec3(center.x(), center.y(), center.z()) - anchor);
+    Quat axes = SqrMagnitude(along) > 0 ? FromToRotation(Vector3::right, along) : Identity();
+    btTransform pivot(ToBt(axes), ToBt(anchor));
     btTransform inA = a->body->getWorldTransform().inverse() * pivot;
     btTransform inB = b->body->getWorldTransform().inverse() * pivot;
     auto constraint = std::make_unique<btConeTwistConstraint>(*a->body, *b->body, inA, inB);

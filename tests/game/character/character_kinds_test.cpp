@@ -12,7 +12,7 @@
 #include "game/core/morkel.h"
 #include "game/network/network_sync_object.h"
 #include "game/network/score_manager.h"
-#include "runtime/anim/animator.h"
+#include "runtime/anim/anim.h"
 #include "tests/game/character/character_session.h"
 
 #include <map>
