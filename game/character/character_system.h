@@ -200,12 +200,6 @@ class CharacterSystem : public DamageManager {
   void CmdLoadedVitals(uint8_t health, uint8_t food, uint8_t water);
   void OnRespawn() override;  // a new life: the loaded values may be taken again
 
-  // ---- death and showing (character_death.cpp) ----
-  // A character's death on every machine: what it leaves behind and what it forgets.
-  void OnThisThingDead() override;
-  // Shows or hides the living character (at death and respawn), then what it holds or sits in follows.
-  void SetEnable(bool enable) override;
-
   // ---- lifecycle ----
   void Awake() override;   // takes the pose as the synchronized one, finds the collaborators
   void Update() override;  // the per-frame step, then the damage manager's health clamp

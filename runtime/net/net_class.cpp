@@ -89,6 +89,11 @@ SyncEntry SyncEntry::OwnerMoves() && {
   return std::move(*this);
 }
 
+SyncEntry SyncEntry::OnBit(int baseBit) && {
+  sharedBit = baseBit;
+  return std::move(*this);
+}
+
 namespace detail {
 
 std::vector<ArgLimits> ParseArgNames(const char* names, size_t count) {
@@ -140,6 +145,12 @@ NetClass::NetClass(const NetClass* base, const char* className, std::initializer
     if (sendInterval_ < 0) sendInterval_ = base_->sendInterval_;
   }
   for (SyncEntry& var : vars_) {
+    if (var.sharedBit >= 0) {
+      assert(var.sharedBit < bitCount_ && "a shared bit belongs to a base level");
+      var.bit = var.sharedBit;
+      allVars_.push_back(&var);
+      continue;
+    }
     assert(bitCount_ < 32 && "a networked component has at most 32 synchronized variables");
     var.bit = bitCount_++;
     if (var.ownerOnly) ownerOnlyMask_ |= 1u << var.bit;

@@ -343,6 +343,10 @@ struct SyncEntry {
   // The owner moves the object itself and sends its pose: the owner's connection is not sent this
   // variable's updates (it still gets it in the full state).
   SyncEntry OwnerMoves() &&;
+  // Rides on a bit a base level already owns instead of taking a new one: written in the full state
+  // and in every update that carries that bit, after this level's mask.
+  SyncEntry OnBit(int baseBit) &&;
+  int sharedBit = -1;
 };
 
 // A class level's own state block, written after its variables: in the full state with `initial`

@@ -101,6 +101,14 @@ struct BodyNode {
   btVector3 originBeforeStep{0, 0, 0};  // the centre of mass before the step, for the sweep after it
 };
 
+// A joint's constraint while it holds its two bodies.
+struct JointNode {
+  CharacterJoint* joint = nullptr;
+  std::unique_ptr<btConeTwistConstraint> constraint;
+  const btRigidBody* a = nullptr;
+  const btRigidBody* b = nullptr;
+};
+
 // Which colliders a query or a controller move sees.
 struct QueryFilter {
   uint32_t layerMask = kDefaultQueryMask;
@@ -160,7 +168,10 @@ class PhysicsWorldImpl {
   void MaterialChanged(Collider& collider);
   void Add(Rigidbody& body);
   void Remove(Rigidbody& body);
-  void BodyChanged(Rigidbody& body);  // mass, kinematic flag, constraints, drag, gravity, centre of mass
+  void BodyChanged(Rigidbody& body);
+  // Joints (world_joints.cpp): they take hold at the step once both bodies are in the world.
+  void Add(CharacterJoint& joint);
+  void Remove(CharacterJoint& joint);  // mass, kinematic flag, constraints, drag, gravity, centre of mass
   Bounds BoundsOf(const ColliderNode& node) const;
   // The frame of the body in the world: its object's pose moved to the centre of mass.
   btTransform BodyFrame(const BodyNode& node) const;
@@ -243,6 +254,10 @@ class PhysicsWorldImpl {
   bool BuildShape(ColliderNode& node);
   bool Reject(ColliderNode& node, const std::string& why);  // logs once until a shape is made; false
   void BuildTrees(ColliderNode& node);
+  // world_joints.cpp
+  void TakeHold();
+  void LetGo(physics_detail::JointNode& node);
+  void LetGoOf(const btRigidBody& body);
   // world_sync.cpp
   bool TransformsChangedSinceLastLook();
   void SyncBody(BodyNode& node);
@@ -273,6 +288,7 @@ class PhysicsWorldImpl {
 
   std::vector<std::unique_ptr<ColliderNode>> colliders_;
   std::vector<std::unique_ptr<BodyNode>> bodies_;
+  std::vector<std::unique_ptr<physics_detail::JointNode>> joints_;
   std::vector<ColliderNode*> terrains_;  // followed for changes of their terrain data
   std::vector<ColliderNode*> pendingColliders_;
   std::vector<BodyNode*> pendingBodies_;

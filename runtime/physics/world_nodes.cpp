@@ -359,6 +359,7 @@ void PhysicsWorldImpl::AddBodyToWorld(BodyNode& node) {
 
 void PhysicsWorldImpl::RemoveBodyFromWorld(BodyNode& node) {
   if (!node.inWorld) return;
+  LetGoOf(*node.body);
   world_.removeRigidBody(node.body.get());
   node.inWorld = false;
 }

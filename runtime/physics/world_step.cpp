@@ -23,6 +23,10 @@ PhysicsWorldImpl::PhysicsWorldImpl(Runtime& runtime)
 PhysicsWorldImpl::~PhysicsWorldImpl() {
   runtime_.RemovePhaseHook(stepHook_);
   // Every component has left by now; anything still here is taken out before the world goes.
+  for (auto& joint : joints_) {
+    LetGo(*joint);
+    *joint->joint->node_ = nullptr;
+  }
   for (auto& node : colliders_) {
     RemoveStandalone(*node);
     *node->collider->node_ = nullptr;
@@ -83,6 +87,7 @@ void PhysicsWorldImpl::Step(float deltaTime) {
     node->originBeforeStep = body.getWorldTransform().getOrigin();
   }
 
+  TakeHold();
   world_.stepSimulation(deltaTime, 0, deltaTime);
   SweepFastBodies();
   WriteBack();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <set>
 #include <string_view>
 
 namespace morkel::test {
@@ -148,6 +149,32 @@ TEST(MorkelProgram, TheZombieBotShootsTheZombieThatComesForIt) {
   EXPECT_TRUE(game.Printed("items picked up: Pistol x 1, Pistol Ammo x"));
   EXPECT_GT(RoundsFired(game), 0);
   EXPECT_TRUE(game.Printed("kills: Zombie x ")) << "the summary lists the kill";
+}
+
+// The view scripts/pictures writes to docs/animation.png, drawn to a temporary file: characters in
+// their poses over the ground and sky, not an empty frame.
+TEST(MorkelProgram, TheAnimationSceneDrawsItsPosedCharacters) {
+  TempDir dir;
+  std::string picture = dir.File("animation.png");
+  ChildProcess game(MORKEL_PROGRAM,
+                    {"--headless", "--prefs", ":memory:", "--seed", "1", "--scene", "animation", "--frames", "20",
+                     "--screenshot", picture},
+                    {"ASAN_OPTIONS=detect_leaks=0"});
+  ASSERT_TRUE(game.Started());
+  EXPECT_EQ(game.Wait(60), 0);
+  EXPECT_FALSE(game.Printed("has no animated model"));
+  int width = 0, height = 0, channels = 0;
+  unsigned char* pixels = stbi_load(picture.c_str(), &width, &height, &channels, 3);
+  ASSERT_NE(pixels, nullptr) << "no picture was written";
+  // The middle band, where the characters stand, holds many colours (their parts, lit and shaded).
+  std::set<int> colours;
+  for (int y = height / 3; y < height * 3 / 4; y += 2)
+    for (int x = 0; x < width; x += 2) {
+      const unsigned char* p = pixels + (static_cast<size_t>(y) * width + x) * 3;
+      colours.insert((p[0] >> 4) << 8 | (p[1] >> 4) << 4 | (p[2] >> 4));
+    }
+  stbi_image_free(pixels);
+  EXPECT_GT(colours.size(), 40u) << "a blank or nearly blank frame";
 }
 
 }  // namespace

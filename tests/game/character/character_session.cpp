@@ -18,7 +18,7 @@ Runtime& CharacterSession::Machine(const std::string& name) {
   auto& manager = machine.CreateGameObject("Network").AddComponent<GameNetwork>();
   Morkel::Slots().gameNetwork = &manager;
   manager.NetworkPort = 0;
-  manager.PlayerPrefab = machine.Templates().Get("character/Walker");
+  manager.PlayerPrefab = machine.Templates().Get(playerTemplate_);
   manager.SpawnPrefabs = {machine.Templates().Get("character/Post"), machine.Templates().Get("character/Brute")};
   return machine;
 }

@@ -32,7 +32,9 @@ class HitCounter : public Component {
 class CharacterSession : public Machines {
  protected:
 
-  // A machine with the empty field loaded and a session manager whose players are "character/Walker".
+  // The players' template of the machines made from now on.
+  std::string playerTemplate_ = "character/Walker";
+  // A machine with the empty field loaded and a session manager whose players are playerTemplate_.
   Runtime& Machine(const std::string& name);
   // A host on a free port, stepped until its own player exists (a dedicated host has none).
   Runtime& StartHost(bool dedicated = false);

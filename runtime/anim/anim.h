@@ -1,0 +1,5 @@
+// anim.h: the one header the game includes for animation: the animator and its controller's data.
+#pragma once
+
+#include "runtime/anim/animator.h"
+#include "runtime/anim/animator_controller.h"
