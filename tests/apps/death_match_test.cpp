@@ -21,13 +21,14 @@ std::string LastRegistry(ChildProcess& process) {
 }
 
 // A team's short fight: the team button, the pistol and rounds lying ahead of its spawn point, then
-// aiming at the other team and firing.
+// aiming at the other team and firing, one round a press, ten presses (the pistol's spread misses some).
 std::string Script(char team) {
   std::string turn = team == 'B' ? "turn 180\n" : "";
   std::string fight = "aim player\nfire 1.5\n";
   return "team " + std::string(1, team) + "\nwait 1.5\nlook -40\ninteract\ninteract\nlook 1\ninteract\nlook -2\n" +
          "interact\nlook 41\n" + turn + "wheel 1\nreload\nwait 2\n" + fight + fight + "reload\nwait 2\n" + fight +
-         fight + "reload\nwait 2\n" + fight + fight + "wait 20\n";
+         fight + "reload\nwait 2\n" + fight + fight + "reload\nwait 2\n" + fight + fight + "reload\nwait 2\n" + fight +
+         fight + "wait 20\n";
 }
 
 TEST(DeathMatch, TwoBotsChooseTeamsAndFightAndEveryMachinesScoreboardAgrees) {
