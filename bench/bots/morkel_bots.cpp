@@ -4,6 +4,9 @@
 // (asked for by SIGUSR1 and read from its log), its CPU from /proc, each bot's upstream at its own
 // transport, the joins refused and the clients that lost the server. Not a shipped program.
 //
+// A process holds many runtimes, each stepped in turn on its one thread; past --per-process bots (8)
+// the bots are shared among child processes of the tool, so that each keeps its frame rate.
+//
 //   morkel-bots --connect 127.0.0.1:7777 --bots 16 --seconds 90 --server-pid PID --server-log FILE
 //               [--rows FILE] [--script FILE] [--zombies Z] [--warmup 10] [--frame-time 0.0167]
 //   morkel-bots --join-match NAME --relay 127.0.0.1:9100 ...
@@ -17,7 +20,8 @@
 
 #include <CLI/CLI.hpp>
 
-#include <sys/resource.h>
+#include <poll.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -28,6 +32,7 @@
 #include <memory>
 #include <sstream>
 #include <thread>
+#include <unordered_map>
 
 namespace morkel {
 namespace {
@@ -47,6 +52,8 @@ struct Options {
   int serverPid = 0;
   std::string serverLog, rows, script;
   std::string writeReport, report, svg, notes, appendix;
+  bool traffic = false;
+  int perProcess = 8;
 };
 
 double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
@@ -67,13 +74,6 @@ double ProcessCpuSeconds(int pid) {
     }
   }
   return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-double OwnCpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec * 1e-6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 // The server's status lines written to its log so far.
@@ -185,14 +185,32 @@ int WriteReport(const Options& options) {
   return 0;
 }
 
-int Run(const Options& options) {
-  auto script = LoopedScript(options.script, options.joinTimeout + options.warmup + options.seconds + 30);
-  if (!script) return 1;
-  capacity::Row row;
-  row.bots = options.bots;
-  row.zombies = options.zombies;
-  row.sendTick = options.sendTick;
+// A line from `fd`, waiting up to `seconds`; "" when none came (or the other end closed).
+std::string ReadLine(int fd, double seconds) {
+  std::string line;
+  auto start = Clock::now();
+  while (Seconds(start) < seconds) {
+    pollfd ready{fd, POLLIN, 0};
+    if (poll(&ready, 1, 100) <= 0) continue;
+    char c = 0;
+    if (read(fd, &c, 1) != 1) return "";
+    if (c == '\n') return line;
+    line += c;
+  }
+  return "";
+}
 
+void WriteLine(int fd, const std::string& line) {
+  std::string text = line + "\n";
+  [[maybe_unused]] ssize_t written = write(fd, text.data(), text.size());
+}
+
+// One group of bots, in a child process: joins them, says "joined J R" once each is in or turned away,
+// plays on, snapshots its counters at "start" and answers "stop" with "done JOINED REFUSED DISCONNECTS
+// UP SENDING FRAMES" (bytes up and frames over the window, the bots still in it), then ends.
+int RunGroup(const Options& options, const BotScript& script, int group, int groups, int first, int count,
+             int commandFd, int reportFd) {
+  capacity::Row row;
   std::vector<std::unique_ptr<Bot>> bots;
   auto stepAll = [&] {
     for (auto& bot : bots) {
@@ -200,78 +218,212 @@ int Run(const Options& options) {
       StepBot(*bot, options, row);
     }
   };
-  auto pause = [&] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
-
-  // Joins, one every joinSpacing seconds, until each is in or turned away.
+  auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
+  // The groups' joins interleave: one join every joinSpacing seconds over all of them.
   auto started = Clock::now();
-  auto lastJoin = started - std::chrono::hours(1);
-  while (Seconds(started) < options.joinTimeout) {
-    if (static_cast<int>(bots.size()) < options.bots && Seconds(lastJoin) >= options.joinSpacing) {
-      auto bot = StartBotClient(options, *script, static_cast<int>(bots.size()) + 1);
+  bool said = false;
+  int next = 0;
+  std::string pending;
+  enum class Phase { Playing, Measuring } phase = Phase::Playing;
+  uint64_t framesAtStart = 0;
+  std::unordered_map<uint32_t, MessageCounter> sentBefore, receivedBefore;
+  uint64_t datagramsBefore = 0;
+  auto window = Clock::now();
+  for (;;) {
+    if (next < count && Seconds(started) >= options.joinSpacing * (group + static_cast<double>(next) * groups)) {
+      auto bot = StartBotClient(options, script, first + next);
       if (!bot) return 1;
       bots.push_back(std::move(bot));
-      lastJoin = Clock::now();
+      ++next;
     }
     stepAll();
-    int settled = 0;
-    for (auto& bot : bots) settled += bot->connected || bot->done;
-    if (settled == options.bots) break;
+    if (!said) {
+      int settled = 0;
+      for (auto& bot : bots) settled += bot->connected || bot->done;
+      if (settled == count || Seconds(started) > options.joinTimeout) {
+        WriteLine(reportFd, "joined " + std::to_string(row.joined) + " " + std::to_string(row.joinsRefused));
+        said = true;
+      }
+    }
+    pollfd command{commandFd, POLLIN, 0};
+    if (poll(&command, 1, 0) > 0) {
+      char c = 0;
+      if (read(commandFd, &c, 1) != 1) break;  // the tool is gone
+      if (c != '\n') {
+        pending += c;
+        continue;
+      }
+      std::string line = pending;
+      pending.clear();
+      if (line == "start") {
+        phase = Phase::Measuring;
+        window = Clock::now();
+        for (auto& bot : bots) {
+          bot->sentAtStart = BytesSent(*bot);
+          framesAtStart += bot->frames;
+        }
+        if (Network* network = bots.empty() ? nullptr : bots[0]->runtime->FindService<Network>()) {
+          sentBefore = network->MessagesSent();
+          receivedBefore = network->MessagesReceived();
+          datagramsBefore = network->DatagramsSent();
+        }
+      } else if (line == "stop" && phase == Phase::Measuring) {
+        const double measured = Seconds(window);
+        uint64_t up = 0, frames = 0;
+        int sending = 0;
+        for (auto& bot : bots) {
+          frames += bot->frames;
+          if (!bot->connected || bot->done) continue;
+          up += BytesSent(*bot) - bot->sentAtStart;
+          sending++;
+        }
+        Network* network = bots.empty() ? nullptr : bots[0]->runtime->FindService<Network>();
+        if (network && options.traffic && group == 0) {
+          auto print = [&](const char* what, const std::unordered_map<uint32_t, MessageCounter>& now,
+                           std::unordered_map<uint32_t, MessageCounter>& before) {
+            for (const auto& [kind, counter] : now) {
+              const MessageCounter& then = before[kind];
+              if (counter.count == then.count) continue;
+              std::fprintf(stderr, "bot%d %s %-32s %7.1f/s %8.1f B/s\n", first, what, counter.name.c_str(),
+                           static_cast<double>(counter.count - then.count) / measured,
+                           static_cast<double>(counter.bytes - then.bytes) / measured);
+            }
+          };
+          print("sent", network->MessagesSent(), sentBefore);
+          print("received", network->MessagesReceived(), receivedBefore);
+          std::fprintf(stderr, "bot%d datagrams sent %.1f/s\n", first,
+                       static_cast<double>(network->DatagramsSent() - datagramsBefore) / measured);
+        }
+        WriteLine(reportFd, "done " + std::to_string(row.joined) + " " + std::to_string(row.joinsRefused) + " " +
+                                std::to_string(row.disconnects) + " " + std::to_string(up) + " " +
+                                std::to_string(sending) + " " + std::to_string(frames - framesAtStart));
+        break;
+      }
+    }
     pause();
   }
-  std::fprintf(stderr, "morkel-bots: %d of %d joined in %.1f s\n", row.joined, options.bots, Seconds(started));
-  for (auto warm = Clock::now(); Seconds(warm) < options.warmup;) {
-    stepAll();
-    pause();
+  for (auto& bot : bots) {
+    RuntimeScope scope(*bot->runtime);
+    bot->runtime->Shutdown();
   }
+  return 0;
+}
+
+int Run(const Options& options) {
+  auto script = LoopedScript(options.script, options.joinTimeout + options.warmup + options.seconds + 60);
+  if (!script) return 1;
+  capacity::Row row;
+  row.bots = options.bots;
+  row.zombies = options.zombies;
+  row.sendTick = options.sendTick;
+
+  // The bots play in groups of at most perProcess, each group a child process of its own, so that many
+  // bots keep their frame rate on a machine of many cores.
+  struct Group {
+    pid_t pid = -1;
+    int commandFd = -1, reportFd = -1;
+    int count = 0;
+  };
+  const int perProcess = std::max(1, options.perProcess);
+  const int groupCount = (options.bots + perProcess - 1) / perProcess;
+  std::vector<Group> groups;
+  std::fflush(stdout);
+  std::fflush(stderr);
+  for (int g = 0, first = 1; g < groupCount; ++g) {
+    int count = options.bots / groupCount + (g < options.bots % groupCount ? 1 : 0);
+    int command[2], report[2];
+    if (pipe(command) != 0 || pipe(report) != 0) return 1;
+    pid_t pid = fork();
+    if (pid == 0) {
+      for (const Group& other : groups) {
+        close(other.commandFd);
+        close(other.reportFd);
+      }
+      close(command[1]);
+      close(report[0]);
+      std::_Exit(RunGroup(options, *script, g, groupCount, first, count, command[0], report[1]));
+    }
+    close(command[0]);
+    close(report[1]);
+    groups.push_back({pid, command[1], report[0], count});
+    first += count;
+  }
+
+  auto started = Clock::now();
+  for (Group& group : groups) {
+    std::istringstream said(ReadLine(group.reportFd, options.joinTimeout + 30));
+    std::string word;
+    int joined = 0, refused = 0;
+    if (said >> word >> joined >> refused && word == "joined") {
+      row.joined += joined;
+      row.joinsRefused += refused;
+    }
+  }
+  std::fprintf(stderr, "morkel-bots: %d of %d joined in %.1f s, in %d processes\n", row.joined, options.bots,
+               Seconds(started), groupCount);
+  std::this_thread::sleep_for(std::chrono::duration<double>(options.warmup));
 
   // The window: status lines at its start, every 30 s and at its end.
   bool watching = options.serverPid > 0 && !options.serverLog.empty();
-  // Asks the server for its status line and keeps the bots playing until it is in the log.
   auto askAndWait = [&] {
     std::vector<capacity::ServerStatusLine> lines;
     if (!watching) return lines;
     size_t before = StatusLines(options.serverLog).size();
     kill(options.serverPid, SIGUSR1);
     for (auto wait = Clock::now(); Seconds(wait) < 3;) {
-      stepAll();
-      pause();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
       lines = StatusLines(options.serverLog);
       if (lines.size() > before) break;
     }
     return lines;
   };
+  auto groupsCpu = [&] {
+    double cpu = 0;
+    for (const Group& group : groups) cpu += ProcessCpuSeconds(group.pid);
+    return cpu;
+  };
   std::vector<capacity::ServerStatusLine> atStart = askAndWait();
   auto statusStart = Clock::now();
   double serverCpuStart = watching ? ProcessCpuSeconds(options.serverPid) : 0;
-  double ownCpuStart = OwnCpuSeconds();
-  for (auto& bot : bots) bot->sentAtStart = BytesSent(*bot);
-  uint64_t framesAtStart = 0;
-  for (auto& bot : bots) framesAtStart += bot->frames;
-
+  double botsCpuStart = groupsCpu();
+  for (Group& group : groups) WriteLine(group.commandFd, "start");
   auto window = Clock::now();
   double lastAsk = 0;
   while (Seconds(window) < options.seconds) {
-    stepAll();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     if (Seconds(window) - lastAsk >= 30 && Seconds(window) + 5 < options.seconds) {
       lastAsk = Seconds(window);
       if (watching) kill(options.serverPid, SIGUSR1);
     }
-    pause();
   }
   double measured = Seconds(window);
   row.serverCpu = watching ? (ProcessCpuSeconds(options.serverPid) - serverCpuStart) / measured : 0;
-  row.botsCpu = (OwnCpuSeconds() - ownCpuStart) / measured;
+  row.botsCpu = (groupsCpu() - botsCpuStart) / measured;
+  for (Group& group : groups) WriteLine(group.commandFd, "stop");
   uint64_t up = 0, frames = 0;
-  int sending = 0;
-  for (auto& bot : bots) {
-    frames += bot->frames;
-    if (!bot->connected || bot->done) continue;
-    up += BytesSent(*bot) - bot->sentAtStart;
-    sending++;
+  int sending = 0, lateJoined = 0, lateRefused = 0;
+  for (Group& group : groups) {
+    std::istringstream said(ReadLine(group.reportFd, 10));
+    std::string word;
+    int joined = 0, refused = 0, disconnects = 0, groupSending = 0;
+    uint64_t groupUp = 0, groupFrames = 0;
+    if (said >> word >> joined >> refused >> disconnects >> groupUp >> groupSending >> groupFrames && word == "done") {
+      lateJoined += joined;
+      lateRefused += refused;
+      row.disconnects += disconnects;
+      up += groupUp;
+      sending += groupSending;
+      frames += groupFrames;
+    } else {
+      row.disconnects += group.count;  // a group that does not answer lost its bots
+    }
   }
+  // Bots that got in (or were turned away) after the join phase count too.
+  row.joined = std::max(row.joined, lateJoined);
+  row.joinsRefused = std::max(row.joinsRefused, lateRefused);
   row.seconds = measured;
   row.upPerClient = sending ? static_cast<double>(up) / measured / sending : 0;
-  row.botFps = bots.empty() ? 0 : static_cast<double>(frames - framesAtStart) / measured / bots.size();
+  row.botFps = static_cast<double>(frames) / measured / options.bots;
 
   if (watching) {
     std::vector<capacity::ServerStatusLine> lines = askAndWait();
@@ -287,11 +439,13 @@ int Run(const Options& options) {
       std::fprintf(stderr, "morkel-bots: no status line from the server in %s\n", options.serverLog.c_str());
     }
   }
-
-  for (auto& bot : bots) {
-    RuntimeScope scope(*bot->runtime);
-    bot->runtime->Shutdown();
+  for (Group& group : groups) {
+    close(group.commandFd);
+    close(group.reportFd);
+    int status = 0;
+    waitpid(group.pid, &status, 0);
   }
+
   std::string line = capacity::FormatRow(row);
   std::printf("%s\n", line.c_str());
   if (!options.rows.empty()) std::ofstream(options.rows, std::ios::app) << line << "\n";
@@ -319,6 +473,8 @@ int main(int argc, char** argv) {
   app.add_option("--server-log", options.serverLog, "The server's log file, where its status lines go");
   app.add_option("--rows", options.rows, "Append the row to this file");
   app.add_option("--script", options.script, "The bot script each client plays over and over");
+  app.add_option("--per-process", options.perProcess, "Bots a child process plays at most");
+  app.add_flag("--traffic", options.traffic, "Print the first bot's messages sent and received over the window");
   app.add_option("--write-report", options.writeReport, "Make the report from this rows file and exit");
   app.add_option("--report", options.report, "The report's Markdown file")->default_val("docs/capacity.md");
   app.add_option("--svg", options.svg, "The report's plot")->default_val("docs/capacity.svg");
