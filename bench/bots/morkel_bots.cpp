@@ -399,6 +399,9 @@ int Run(const Options& options) {
   double measured = Seconds(window);
   row.serverCpu = watching ? (ProcessCpuSeconds(options.serverPid) - serverCpuStart) / measured : 0;
   row.botsCpu = (groupsCpu() - botsCpuStart) / measured;
+  // The last status line while every bot still plays: a stopped group leaves the server at once.
+  std::vector<capacity::ServerStatusLine> atEnd = askAndWait();
+  double between = Seconds(statusStart);
   for (Group& group : groups) WriteLine(group.commandFd, "stop");
   uint64_t up = 0, frames = 0;
   int sending = 0, lateJoined = 0, lateRefused = 0;
@@ -426,8 +429,7 @@ int Run(const Options& options) {
   row.botFps = static_cast<double>(frames) / measured / options.bots;
 
   if (watching) {
-    std::vector<capacity::ServerStatusLine> lines = askAndWait();
-    double between = Seconds(statusStart);
+    const std::vector<capacity::ServerStatusLine>& lines = atEnd;
     if (!atStart.empty() && lines.size() > atStart.size()) {
       const capacity::ServerStatusLine& first = atStart.back();
       const capacity::ServerStatusLine& last = lines.back();
