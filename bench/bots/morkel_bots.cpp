@@ -1,16 +1,17 @@
-// morkel_bots.cpp: the load tool. Starts N headless bot clients in this one process against a host (or
-// a relay's match), each playing a bot script over and over, and measures one row of the capacity
-// report over a window after every join: the server's frame p50/p99 and traffic from its status line
+// morkel_bots.cpp: the load tool. Starts N headless bot clients against a host (or a relay's match),
+// each playing a bot script over and over, and measures one row of the capacity report over a window
+// after every join: the server's frame p50/p99 and traffic from its status line
 // (asked for by SIGUSR1 and read from its log), its CPU from /proc, each bot's upstream at its own
 // transport, the joins refused and the clients that lost the server. Not a shipped program.
 //
-// A process holds many runtimes, each stepped in turn on its one thread; past --per-process bots (8)
-// the bots are shared among child processes of the tool, so that each keeps its frame rate.
+// The bots play in child processes of the tool, at most --per-process (8) to a process, which holds
+// their runtimes and steps each in turn on its one thread: so many bots keep their frame rate on a
+// machine of many cores. The tool itself only measures and reports.
 //
 //   morkel-bots --connect 127.0.0.1:7777 --bots 16 --seconds 90 --server-pid PID --server-log FILE
 //               [--rows FILE] [--script FILE] [--zombies Z] [--warmup 10] [--frame-time 0.0167]
 //   morkel-bots --join-match NAME --relay 127.0.0.1:9100 ...
-//   morkel-bots --write-report ROWS --report docs/capacity.md --svg docs/capacity.svg [--notes FILE]
+//   morkel-bots --write-report ROWS --report docs/capacity.md --svg docs/capacity.svg [--notes FILE] [--appendix FILE]
 #include "apps/common/session_launcher.h"
 #include "bench/bots/capacity_report.h"
 #include "game/bot/bot_runner.h"
@@ -93,7 +94,6 @@ struct Bot {
   bool connected = false;
   bool done = false;
   uint64_t sentAtStart = 0;
-  uint64_t sentAtEnd = 0;
   uint64_t frames = 0;
 };
 
