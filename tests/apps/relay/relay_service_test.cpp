@@ -56,8 +56,13 @@ class ControlClient {
     }
     transport_->Flush(clock_);
   }
+  // Each round gives the relay's derivation thread a moment too, so that a loaded machine does not run
+  // out of rounds before a password hash is back.
   void Pump(const std::function<bool()>& done, int rounds = 300, double advance = 0.01) {
-    for (int i = 0; i < rounds && !done(); ++i) Step(advance);
+    for (int i = 0; i < rounds && !done(); ++i) {
+      Step(advance);
+      if (!done()) usleep(200);
+    }
   }
   // Sends a request and waits for its answer with the clock standing still.
   bool AnsweredWithoutTime(MessageType type, const std::function<void(NetWriter&)>& body) {
