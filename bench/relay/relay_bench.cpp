@@ -105,7 +105,10 @@ double MedianRoundTrip(int socketFd, uint16_t port, int pings) {
     auto start = Clock::now();
     sendto(socketFd, payload, sizeof payload, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
     pollfd pfd{socketFd, POLLIN, 0};
-    if (poll(&pfd, 1, 1000) <= 0) continue;
+    if (poll(&pfd, 1, 100) <= 0) {
+      if (samples.empty() && i >= 20) break;  // the path does not answer at all
+      continue;
+    }
     char buffer[128];
     recv(socketFd, buffer, sizeof buffer, 0);
     samples.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
@@ -202,6 +205,9 @@ int main(int argc, char** argv) {
   PlainForwarder plain(hostPort, stop);
   uint16_t clientPort = 0;
   int clientFd = LoopbackUdpSocket(clientPort);
+  // The first datagram opens the relayed path (a path that hears nothing from its client is freed
+  // after a few seconds), before the direct round trips take their time.
+  MedianRoundTrip(clientFd, path.port, 10);
   double direct = MedianRoundTrip(clientFd, hostPort, pings);
   // Runs of the two alternated, so that what the machine does meanwhile weighs on both alike.
   std::vector<double> relayCosts, plainCosts, relayTrips, plainTrips;
