@@ -101,14 +101,16 @@ double MedianRoundTrip(int socketFd, uint16_t port, int pings) {
   std::vector<double> samples;
   char payload[64] = {};
   sockaddr_in to = LoopbackAddress(port);
+  int lost = 0;
   for (int i = 0; i < pings; ++i) {
     auto start = Clock::now();
     sendto(socketFd, payload, sizeof payload, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
     pollfd pfd{socketFd, POLLIN, 0};
     if (poll(&pfd, 1, 100) <= 0) {
-      if (samples.empty() && i >= 20) break;  // the path does not answer at all
+      if (++lost >= 20) break;  // the path has stopped answering
       continue;
     }
+    lost = 0;
     char buffer[128];
     recv(socketFd, buffer, sizeof buffer, 0);
     samples.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
@@ -148,7 +150,10 @@ int main(int argc, char** argv) {
   int runs = std::max(argc > 2 ? std::atoi(argv[2]) : 5, 1);
   Log log("relay");
   log.SetEcho(false);
-  RelayService service(RelaySettings{.bindAddress = "127.0.0.1", .port = 0, .requestsPerSecond = 1000}, log);
+  // The bench's host sends no heartbeats: its match outlives the runs however long a loaded machine
+  // makes them.
+  RelayService service(
+      RelaySettings{.bindAddress = "127.0.0.1", .port = 0, .requestsPerSecond = 1000, .heartbeatTimeout = 1e9}, log);
   if (!service.Start()) return 1;
 
   std::atomic<bool> stop{false};
