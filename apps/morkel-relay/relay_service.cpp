@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 namespace morkel::relay {
 
@@ -18,17 +19,13 @@ constexpr size_t kMaxDatagram = 65536;
 constexpr int kForwardBudget = 512;        // datagrams read from one path socket in one round
 constexpr double kAttemptWindow = 60;      // seconds over which a source's password attempts count
 constexpr double kRecentFailure = 60;      // a source that failed this recently waits behind the others
+constexpr double kControlInterval = 0.01;  // seconds between control rounds while its socket is quiet
+constexpr double kExpiryInterval = 0.1;    // seconds between looks for what is over
 
 std::string IpOf(const std::string& peerAddress) { return peerAddress.substr(0, peerAddress.rfind(':')); }
 
 bool SameEndpoint(const sockaddr_in& a, const sockaddr_in& b) {
   return a.sin_addr.s_addr == b.sin_addr.s_addr && a.sin_port == b.sin_port;
-}
-
-std::string IpText(const sockaddr_in& address) {
-  char text[INET_ADDRSTRLEN] = {};
-  inet_ntop(AF_INET, &address.sin_addr, text, sizeof text);
-  return text;
 }
 
 // A UDP socket bound to a free port of `bindAddress`; -1 when none can be made.
@@ -98,13 +95,24 @@ size_t RelayService::PathCount() const {
 void RelayService::Poll(double now, int waitMilliseconds) {
   if (!control_) return;
   now_ = now;
+  int wait = 0;
+  if (now < nextControl_) wait = std::min(waitMilliseconds, static_cast<int>(std::ceil((nextControl_ - now) * 1000)));
+  bool controlReadable = Forward(now, std::max(wait, 0));
+  if (controlReadable || now >= nextControl_) ServiceControl(now);
+  if (now >= nextExpiry_) {
+    Expire(now);
+    nextExpiry_ = now + kExpiryInterval;
+  }
+}
+
+void RelayService::ServiceControl(double now) {
+  counters_.controlRounds++;
   std::vector<TransportEvent> events;
   control_->Service(now, events);
   for (const TransportEvent& event : events) HandleControl(event, now);
   derivations_.Poll(now);
-  Forward(now, events.empty() && !derivations_.Busy() ? waitMilliseconds : 0);
-  Expire(now);
   control_->Flush(now);
+  nextControl_ = now + kControlInterval;
 }
 
 // ---------------- control ----------------
@@ -329,6 +337,7 @@ void RelayService::AddPath(const Incoming& incoming, const JoinMatch& join) {
             std::to_string(clientPort));
   match->paths.push_back(std::move(path));
   match->CountPlayers();
+  pathsChanged_ = true;
   Send(incoming.peer, incoming.requestId,
        MatchJoined{{true, ""}, {settings_.publicAddress, clientPort, join.requestDomain, join.networkId}});
 }
@@ -339,6 +348,11 @@ void RelayService::OnRegisterHost(const Incoming& incoming, const RegisterHost& 
   if (!match || match->host != incoming.peer) return refuse("no such match of yours");
   if (registration.gamePort == 0) return refuse("no game port");
   match->hostGamePort = registration.gamePort;
+  sockaddr_in host{};
+  host.sin_family = AF_INET;
+  host.sin_port = htons(registration.gamePort);
+  if (inet_pton(AF_INET, match->hostIp.c_str(), &host.sin_addr) == 1) match->hostAddress = host;
+  else match->hostAddress.reset();  // not IPv4: nothing reaches it
   match->lastHeartbeat = incoming.now;
   Send(incoming.peer, incoming.requestId, HostRegistered{{true, ""}});
 }
@@ -365,6 +379,7 @@ std::unique_ptr<RelayService::Path> RelayService::OpenPath(const std::string& jo
     return nullptr;
   }
   path->joinerIp = joinerIp;
+  if (inet_pton(AF_INET, joinerIp.c_str(), &path->joinerAddress) != 1) path->joinerAddress.s_addr = INADDR_NONE;
   path->opened = now;
   path->lastActivity = now;
   return path;
@@ -376,64 +391,60 @@ void RelayService::ClosePath(Path& path) {
   path.clientSocket = path.hostSocket = -1;
 }
 
-void RelayService::Forward(double now, int waitMilliseconds) {
-  struct Slot {
-    Match* match;
-    Path* path;
-    bool towardsHost;
-  };
-  std::vector<pollfd> fds;
-  std::vector<Slot> slots;
-  for (auto& [id, match] : matches_)
-    for (auto& path : match.paths) {
-      fds.push_back({path->clientSocket, POLLIN, 0});
-      slots.push_back({&match, path.get(), true});
-      fds.push_back({path->hostSocket, POLLIN, 0});
-      slots.push_back({&match, path.get(), false});
-    }
-  if (fds.empty()) {
-    if (waitMilliseconds > 0) poll(nullptr, 0, waitMilliseconds);
-    return;
+bool RelayService::Forward(double now, int waitMilliseconds) {
+  if (pathsChanged_) {
+    pollFds_.assign(1, pollfd{control_->SocketHandle(), POLLIN, 0});
+    pollSlots_.assign(1, Slot{nullptr, nullptr, false});
+    for (auto& [id, match] : matches_)
+      for (auto& path : match.paths) {
+        pollFds_.push_back({path->clientSocket, POLLIN, 0});
+        pollSlots_.push_back({&match, path.get(), true});
+        pollFds_.push_back({path->hostSocket, POLLIN, 0});
+        pollSlots_.push_back({&match, path.get(), false});
+      }
+    pathsChanged_ = false;
   }
-  if (poll(fds.data(), fds.size(), waitMilliseconds) <= 0) return;
+  for (pollfd& fd : pollFds_) fd.revents = 0;
+  if (poll(pollFds_.data(), pollFds_.size(), waitMilliseconds) <= 0) return false;
+  for (size_t i = 1; i < pollFds_.size(); ++i)
+    if (pollFds_[i].revents & POLLIN) ForwardFrom(i, now);
+  return pollFds_[0].revents & POLLIN;
+}
 
-  for (size_t i = 0; i < fds.size(); ++i) {
-    if (!(fds[i].revents & POLLIN)) continue;
-    Slot& slot = slots[i];
-    for (int read = 0; read < kForwardBudget; ++read) {
-      sockaddr_in from{};
-      socklen_t length = sizeof from;
-      ssize_t size = recvfrom(fds[i].fd, buffer_.data(), buffer_.size(), 0, reinterpret_cast<sockaddr*>(&from), &length);
-      if (size < 0) break;
-      if (size == 0) continue;  // no game sends an empty datagram: neither forwarded nor activity
-      Path& path = *slot.path;
-      if (slot.towardsHost) {
-        if (!path.client) {
-          if (IpText(from) != path.joinerIp) continue;  // only the joiner may open its path
-          path.client = from;
-        }
-        if (!SameEndpoint(from, *path.client)) continue;
-        sockaddr_in host{};
-        host.sin_family = AF_INET;
-        host.sin_port = htons(slot.match->hostGamePort);
-        if (inet_pton(AF_INET, slot.match->hostIp.c_str(), &host.sin_addr) != 1) continue;
-        sendto(path.hostSocket, buffer_.data(), static_cast<size_t>(size), 0, reinterpret_cast<sockaddr*>(&host), sizeof host);
-      } else {
-        if (!path.client || IpText(from) != slot.match->hostIp || ntohs(from.sin_port) != slot.match->hostGamePort)
-          continue;
-        sendto(path.clientSocket, buffer_.data(), static_cast<size_t>(size), 0,
-               reinterpret_cast<sockaddr*>(&*path.client), sizeof *path.client);
+void RelayService::ForwardFrom(size_t index, double now) {
+  const Slot& slot = pollSlots_[index];
+  Path& path = *slot.path;
+  Match& match = *slot.match;
+  const int fd = pollFds_[index].fd;
+  // Drained within a budget: a flooded path cannot hold the others, nor the control port, back.
+  for (int read = 0; read < kForwardBudget; ++read) {
+    sockaddr_in from{};
+    socklen_t length = sizeof from;
+    ssize_t size = recvfrom(fd, buffer_.data(), buffer_.size(), 0, reinterpret_cast<sockaddr*>(&from), &length);
+    if (size < 0) break;
+    if (size == 0) continue;  // no game sends an empty datagram: neither forwarded nor activity
+    if (slot.towardsHost) {
+      if (!path.client) {
+        if (from.sin_addr.s_addr != path.joinerAddress.s_addr) continue;  // only the joiner may open its path
+        path.client = from;
       }
-      path.lastActivity = now;
-      if (!path.leftAt && CarriesDisconnect({buffer_.data(), static_cast<size_t>(size)})) {
-        path.leftAt = now;
-        slot.match->CountPlayers();
-        log_.Info("relay: a client left match " + std::to_string(slot.match->listing.networkId) + " (port " +
-                  std::to_string(path.clientPort) + ")");
-      }
-      counters_.forwardedDatagrams++;
-      counters_.forwardedBytes += static_cast<uint64_t>(size);
+      if (!SameEndpoint(from, *path.client) || !match.hostAddress) continue;
+      sendto(path.hostSocket, buffer_.data(), static_cast<size_t>(size), 0,
+             reinterpret_cast<const sockaddr*>(&*match.hostAddress), sizeof *match.hostAddress);
+    } else {
+      if (!path.client || !match.hostAddress || !SameEndpoint(from, *match.hostAddress)) continue;
+      sendto(path.clientSocket, buffer_.data(), static_cast<size_t>(size), 0,
+             reinterpret_cast<const sockaddr*>(&*path.client), sizeof *path.client);
     }
+    path.lastActivity = now;
+    if (!path.leftAt && CarriesDisconnect({buffer_.data(), static_cast<size_t>(size)})) {
+      path.leftAt = now;
+      match.CountPlayers();
+      log_.Info("relay: a client left match " + std::to_string(match.listing.networkId) + " (port " +
+                std::to_string(path.clientPort) + ")");
+    }
+    counters_.forwardedDatagrams++;
+    counters_.forwardedBytes += static_cast<uint64_t>(size);
   }
 }
 
@@ -449,6 +460,7 @@ void RelayService::Expire(double now) {
       bool gone = path->leftAt && now - *path->leftAt > kLeaveGrace;
       if (!silent && !gone && now - path->lastActivity <= settings_.pathIdleTimeout) return false;
       ClosePath(*path);
+      pathsChanged_ = true;
       return true;
     });
     match.CountPlayers();
@@ -465,6 +477,7 @@ void RelayService::EndMatch(uint32_t id, const char* why) {
   auto it = matches_.find(id);
   if (it == matches_.end()) return;
   for (auto& path : it->second.paths) ClosePath(*path);
+  pathsChanged_ = true;
   log_.Info("relay: match " + std::to_string(id) + " ended: " + why);
   matches_.erase(it);
 }

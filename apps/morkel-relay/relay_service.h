@@ -1,6 +1,10 @@
 // relay_service.h: the matchmaking relay: creates, lists and joins matches, and relays an online
 // match's traffic between its host and each of its clients. One thread; Poll() does a round of work.
 //
+// The loop waits on every socket it holds at once, the control port's among them: the control
+// transport is serviced when its socket has datagrams or its timers are due (every
+// kControlInterval), so a relayed datagram costs a wait, a read and a send, never a control round.
+//
 // Relaying: for each joined client the relay opens two UDP sockets, one the client talks to and one
 // it uses towards the host's game port, so both ends run plain ENet and the host sees every client
 // as its own peer. A path forwards only from the client's address that joined and only to a host that
@@ -14,6 +18,7 @@
 #include "runtime/relay/relay_protocol.h"
 
 #include <netinet/in.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <deque>
@@ -55,6 +60,7 @@ struct RelayCounters {
   uint64_t disconnectedPeers = 0;  // for too many malformed requests
   uint64_t keyDerivations = 0;     // password hashes and checks started
   uint64_t refusedPasswordAttempts = 0;  // past a source's bound, with no derivation
+  uint64_t controlRounds = 0;            // times the control transport was serviced
 };
 
 class RelayService final : private RequestHandler {
@@ -67,7 +73,8 @@ class RelayService final : private RequestHandler {
   // Binds the control port; false (logged) when it cannot.
   bool Start();
   uint16_t Port() const;
-  // One round: control messages, relayed datagrams (waiting up to `waitMilliseconds` for them), expiry.
+  // One round: waits up to `waitMilliseconds` (less when the control transport's timers are due) for
+  // any of its sockets, then relays what arrived, serves control messages and expires what is over.
   void Poll(double now, int waitMilliseconds);
   size_t MatchCount() const { return matches_.size(); }
   size_t PathCount() const;
@@ -82,6 +89,7 @@ class RelayService final : private RequestHandler {
     int hostSocket = -1;    // towards the host's game port
     uint16_t clientPort = 0;
     std::string joinerIp;
+    in_addr joinerAddress{};
     std::optional<sockaddr_in> client;
     double opened = 0;
     double lastActivity = 0;
@@ -96,6 +104,7 @@ class RelayService final : private RequestHandler {
     PeerId host = 0;
     std::string hostIp;
     uint16_t hostGamePort = 0;
+    std::optional<sockaddr_in> hostAddress;  // hostIp and hostGamePort, once registered
     double lastHeartbeat = 0;
     bool dedicated = false;  // its host plays no one and takes no slot
     std::vector<std::unique_ptr<Path>> paths;
@@ -145,7 +154,11 @@ class RelayService final : private RequestHandler {
   Derivations::Priority PriorityOf(const std::string& ip) const;
   void Refuse(const Incoming& incoming, MessageType request, const std::string& reason);
 
-  void Forward(double now, int waitMilliseconds);
+  // Waits on the control socket and every path's; relays what arrived on the paths. True when the
+  // control socket has datagrams.
+  bool Forward(double now, int waitMilliseconds);
+  void ForwardFrom(size_t slot, double now);
+  void ServiceControl(double now);
   void Expire(double now);
   void EndMatch(uint32_t id, const char* why);
   std::unique_ptr<Path> OpenPath(const std::string& joinerIp, double now);
@@ -161,6 +174,17 @@ class RelayService final : private RequestHandler {
   std::map<std::string, Source> sources_;
   mutable RelayCounters counters_;
   std::vector<uint8_t> buffer_;
+  // What Forward waits on: the control socket first, then each path's two; rebuilt when paths change.
+  struct Slot {
+    Match* match;
+    Path* path;
+    bool towardsHost;
+  };
+  std::vector<pollfd> pollFds_;
+  std::vector<Slot> pollSlots_;
+  bool pathsChanged_ = true;
+  double nextControl_ = -1e300;
+  double nextExpiry_ = -1e300;
   double now_ = 0;
   Derivations derivations_;
 };

@@ -3,6 +3,7 @@
 #include "apps/common/main_loop.h"
 #include "apps/common/session_launcher.h"
 #include "apps/morkel-server/server_status.h"
+#include "apps/morkel-server/zombie_horde.h"
 #include "game/core/morkel.h"
 #include "game/network/game_network.h"
 #include "game/network/network_tracer_log.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
   std::string relay;
   std::string matchName;
   int port = 7777;
+  std::string bindAddress;
   int maxConnections = 8;
   std::string prefsPath = morkel::DedicatedHostStorePath();
   std::string logPath;
@@ -27,6 +29,7 @@ int main(int argc, char** argv) {
   std::string passwordFile;
   std::string trafficLog;
   double frameTime = 1.0 / 60.0;
+  int zombies = 0;
   morkel::LoopOptions loop;
 
   CLI::App app{"morkel-server: a dedicated Morkel host."};
@@ -37,6 +40,7 @@ int main(int argc, char** argv) {
   app.add_option("--name", matchName, "The match's name on the relay");
   app.add_option("--port", port, "Port to listen on (0: any free port; printed)")
       ->default_val(port)->check(CLI::Range(0, 65535));
+  app.add_option("--bind", bindAddress, "IPv4 address to listen on (default: every address)");
   app.add_option("--max-connections", maxConnections, "Players the match takes")
       ->default_val(maxConnections)->check(CLI::Range(1, 64));
   app.add_option("--password-file", passwordFile,
@@ -49,6 +53,8 @@ int main(int argc, char** argv) {
   app.add_option("--traffic-log", trafficLog, "Write the bytes sent each second to NetworkBPS_<date>.log in DIR")
       ->type_name("DIR");
   app.add_option("--frame-time", frameTime, "Seconds per frame")->default_val(frameTime)->check(CLI::Range(0.001, 0.5));
+  app.add_option("--zombies", zombies, "Zombies the level's enemy zones keep alive, players near or not (load runs)")
+      ->check(CLI::Range(0, 1000));
   app.add_option("--seconds", loop.seconds, "Stop after this many seconds")->check(CLI::NonNegativeNumber);
   app.set_config("--config", "", "Read the options from FILE: `key = value` lines, the option names without --");
   try {
@@ -99,8 +105,13 @@ int main(int argc, char** argv) {
   if (!runtime.LoadSceneNow("bootstrap")) return morkel::exit_code::kNoSuchScene;
   if (!trafficLog.empty()) morkel::InstallTrafficLog(runtime, trafficLog);
   // Known before the first frame's starts: a host that plays no one takes no user ID of its own.
-  if (morkel::GameNetwork* network = morkel::Morkel::gameNetwork()) network->Dedicated = true;
+  if (morkel::GameNetwork* network = morkel::Morkel::gameNetwork()) {
+    network->Dedicated = true;
+    if (!bindAddress.empty()) network->SetLanBindAddress(bindAddress);
+  }
   morkel::InstallStatusRequests(runtime, online && !matchName.empty() ? level + " \"" + matchName + "\"" : level);
+
+  morkel::InstallZombieHorde(runtime, zombies);
 
   loop.frameTime = frameTime;
   loop.paced = true;

@@ -21,6 +21,9 @@ void WorldEdge::FixedUpdate() {
   Runtime& runtime = *GetGameObject().GetRuntime();
   Network* network = runtime.FindService<Network>();
   if (!network || !network->ServerActive()) return;
+  const double now = Time::Now();
+  if (now < nextCheck_) return;
+  nextCheck_ = now + kCheckInterval;
   auto fallen = [this](Component& part) { return part.GetTransform().Position().y < KillHeight; };
 
   std::set<GameObject*> living;

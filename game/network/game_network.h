@@ -54,6 +54,10 @@ class GameNetwork : public NetworkManager {
   // cannot be reached or goes away ends the session the same way.
   void OnClientDisconnect(NetworkConnection& connection) override;
 
+  // The address a host on the local network binds ("" every address), kept for every later session
+  // (a game alone binds loopback only, whatever this says).
+  void SetLanBindAddress(const std::string& address) { lanBindAddress_ = ServerBindAddress = address; }
+
   // ---- failures ----
   // The last failure of a session (None while all is well), its reason (one line), and whether the
   // player has pressed the failure popup's button (a program with a window ends then).

@@ -97,6 +97,7 @@ class EnetTransport final : public Transport {
   }
 
   uint16_t LocalPort() const override { return port_; }
+  int SocketHandle() const override { return host_ ? static_cast<int>(host_->socket) : -1; }
 
   std::string PeerAddress(PeerId id) const override {
     auto it = peers_.find(id);

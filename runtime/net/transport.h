@@ -86,6 +86,10 @@ class Transport {
   virtual void Close() = 0;
 
   virtual TransportCounters Counters() const = 0;
+
+  // The socket a caller may wait on (poll) for incoming datagrams; -1 when there is none (the in-memory
+  // network, or before Listen and Connect).
+  virtual int SocketHandle() const { return -1; }
 };
 
 using TransportFactory = std::function<std::unique_ptr<Transport>()>;

@@ -245,6 +245,8 @@ class PhysicsWorldImpl {
   void RemoveStandalone(ColliderNode& node);
   void RefreshProxy(btCollisionObject& object);
   void WakeAround(const btCollisionObject& object);  // sleeping bodies whose bounds touch its bounds
+  // Sleeping bodies whose bounds touch the box from `low` to `high`.
+  void WakeWithin(btVector3 low, btVector3 high);
   BodyNode* OwnerBodyOf(const Collider& collider) const;
   void AddBodyToWorld(BodyNode& node);
   void RemoveBodyFromWorld(BodyNode& node);

@@ -228,6 +228,12 @@ void PhysicsWorldImpl::AddStandalone(ColliderNode& node) {
 }
 
 void PhysicsWorldImpl::WakeAround(const btCollisionObject& object) {
+  btVector3 low, high;
+  object.getCollisionShape()->getAabb(object.getWorldTransform(), low, high);
+  WakeWithin(low, high);
+}
+
+void PhysicsWorldImpl::WakeWithin(btVector3 low, btVector3 high) {
   struct Waker final : btBroadphaseAabbCallback {
     bool process(const btBroadphaseProxy* proxy) override {
       auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
@@ -235,8 +241,6 @@ void PhysicsWorldImpl::WakeAround(const btCollisionObject& object) {
       return true;
     }
   } waker;
-  btVector3 low, high;
-  object.getCollisionShape()->getAabb(object.getWorldTransform(), low, high);
   btVector3 margin(0.05f, 0.05f, 0.05f);
   broadphase_.aabbTest(low - margin, high + margin, waker);
 }

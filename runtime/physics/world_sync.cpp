@@ -106,13 +106,27 @@ void PhysicsWorldImpl::PlaceNow(ColliderNode& node) {
   }
   node.poseRefused = false;
   // Sleeping bodies beside static geometry that moves wake up, where it was and where it goes (moving
-  // colliders wake what they touch through Bullet).
+  // colliders wake what they touch through Bullet). A small move, whose two boxes overlap, takes one
+  // look over the box that holds both; a jump takes two, so nothing on the way between is woken.
   bool wakes = node.object->isStaticObject();
-  if (wakes) WakeAround(*node.object);
+  btVector3 wasLow(0, 0, 0), wasHigh(0, 0, 0);
+  if (wakes) node.object->getCollisionShape()->getAabb(node.object->getWorldTransform(), wasLow, wasHigh);
   node.object->setWorldTransform(pose);
   node.object->setInterpolationWorldTransform(pose);
   world_.updateSingleAabb(node.object.get());
-  if (wakes) WakeAround(*node.object);
+  if (wakes) {
+    btVector3 low, high;
+    node.object->getCollisionShape()->getAabb(pose, low, high);
+    bool overlap = wasLow.x() <= high.x() && low.x() <= wasHigh.x() && wasLow.y() <= high.y() &&
+                   low.y() <= wasHigh.y() && wasLow.z() <= high.z() && low.z() <= wasHigh.z();
+    if (overlap) {
+      low.setMin(wasLow);
+      high.setMax(wasHigh);
+    } else {
+      WakeWithin(wasLow, wasHigh);
+    }
+    WakeWithin(low, high);
+  }
   if (node.treeObject) {
     btTransform corner = btTransform::getIdentity();
     corner.setOrigin(ToBt(node.collider->GetTransform().Position()));

@@ -57,7 +57,9 @@ class Control {
   }
 
  private:
-  void Pump(const std::function<bool()>& done, bool stepRelay, int rounds = 400) {
+  // Rounds, not time, bound the wait; each gives the relay's derivation thread a moment, so a loaded
+  // machine does not run out of rounds before a password hash is back.
+  void Pump(const std::function<bool()>& done, bool stepRelay, int rounds = 2000) {
     for (int i = 0; i < rounds && !done(); ++i) {
       if (stepRelay) relay_.Poll(clock_ += 0.01, 1);
       std::vector<TransportEvent> events;
@@ -71,7 +73,7 @@ class Control {
           answer_ = std::vector<uint8_t>(event.data.begin() + static_cast<std::ptrdiff_t>(reader.Position()), event.data.end());
       }
       transport_->Flush(clock_);
-      if (!stepRelay) usleep(500);
+      usleep(stepRelay ? 200 : 500);
     }
   }
 

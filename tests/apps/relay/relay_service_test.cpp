@@ -40,8 +40,9 @@ class ControlClient {
     transport_->Send(peer_, kReliableChannel, bytes);
     transport_->Flush(clock_);
   }
-  void Step() {
-    clock_ += 0.01;
+  // One round of the relay and of this client; `advance` moves the shared clock first.
+  void Step(double advance = 0.01) {
+    clock_ += advance;
     relay_.Poll(clock_, 1);
     std::vector<TransportEvent> events;
     transport_->Service(clock_, events);
@@ -55,8 +56,25 @@ class ControlClient {
     }
     transport_->Flush(clock_);
   }
-  void Pump(const std::function<bool()>& done, int rounds = 300) {
-    for (int i = 0; i < rounds && !done(); ++i) Step();
+  // Each round gives the relay's derivation thread a moment too, so that a loaded machine does not run
+  // out of rounds before a password hash is back.
+  void Pump(const std::function<bool()>& done, int rounds = 300, double advance = 0.01) {
+    for (int i = 0; i < rounds && !done(); ++i) {
+      Step(advance);
+      if (!done()) usleep(200);
+    }
+  }
+  // Sends a request and waits for its answer with the clock standing still.
+  bool AnsweredWithoutTime(MessageType type, const std::function<void(NetWriter&)>& body) {
+    uint32_t id = ++lastRequest_;
+    NetWriter packet;
+    Header{type, id}.Write(packet);
+    body(packet);
+    SendRaw(packet.Bytes());
+    answer_.reset();
+    awaited_ = id;
+    Pump([&] { return answer_.has_value(); }, 300, 0);
+    return answer_.has_value();
   }
   void Close() { transport_->Close(); }
 
@@ -268,6 +286,58 @@ std::string Receive(int fd, RelayService& relay, double& clock, uint16_t* fromPo
     }
   }
   return "";
+}
+
+TEST_F(RelayTest, RelayedDatagramsTakeNoControlRoundWhileARequestIsServedAsItArrives) {
+  uint16_t hostPort = 0, clientPort = 0;
+  int hostGame = LoopbackUdpSocket(hostPort, true);
+  int clientGame = LoopbackUdpSocket(clientPort, true);
+  ControlClient host(relay_, clock_), client(relay_, clock_);
+  Created created = Create(host, "Waits", 4);
+  ASSERT_TRUE(Register(host, created.info.networkId, hostPort).success);
+  Created joined = Join(client, created.info.networkId);
+  ASSERT_TRUE(joined.answer.success);
+
+  // The clock stands still, so the control transport's timers are never due: only its socket wakes it.
+  const uint64_t roundsBefore = relay_.Counters().controlRounds;
+  const uint64_t forwardedBefore = relay_.Counters().forwardedDatagrams;
+  int received = 0;
+  for (int i = 0; i < 100; ++i) {
+    SendLoopback(clientGame, joined.info.port, "move");
+    relay_.Poll(clock_, 50);
+    char buffer[16];
+    received += recv(hostGame, buffer, sizeof buffer, 0) == 4;
+  }
+  EXPECT_EQ(received, 100);
+  EXPECT_EQ(relay_.Counters().forwardedDatagrams - forwardedBefore, 100u);
+  EXPECT_LT(relay_.Counters().controlRounds - roundsBefore, 10u) << "a control round per datagram";
+  EXPECT_TRUE(client.AnsweredWithoutTime(MessageType::ListMatches, [](NetWriter& w) {
+    ListMatches{0, 10, "", false, 0, 0}.Write(w);
+  })) << "the control socket is waited on too";
+  for (int fd : {hostGame, clientGame}) close(fd);
+}
+
+TEST_F(RelayTest, PathsOfAnEndedMatchGoQuietAndPathsOpenedLaterForward) {
+  uint16_t hostPort = 0, clientPort = 0;
+  int hostGame = LoopbackUdpSocket(hostPort, true);
+  int clientGame = LoopbackUdpSocket(clientPort, true);
+  ControlClient host(relay_, clock_), client(relay_, clock_);
+  Created first = Create(host, "First", 4);
+  ASSERT_TRUE(Register(host, first.info.networkId, hostPort).success);
+  Created firstPath = Join(client, first.info.networkId);
+  SendLoopback(clientGame, firstPath.info.port, "one");
+  EXPECT_EQ(Receive(hostGame, relay_, clock_), "one");
+
+  host.Ask(MessageType::DropMatch, [&](NetWriter& w) { DropMatch{first.info.networkId}.Write(w); });
+  Created second = Create(host, "Second", 4);
+  ASSERT_TRUE(Register(host, second.info.networkId, hostPort).success);
+  Created secondPath = Join(client, second.info.networkId);
+  ASSERT_TRUE(secondPath.answer.success);
+  if (firstPath.info.port != secondPath.info.port) SendLoopback(clientGame, firstPath.info.port, "to a closed path");
+  SendLoopback(clientGame, secondPath.info.port, "two");
+  EXPECT_EQ(Receive(hostGame, relay_, clock_), "two");
+  EXPECT_EQ(Receive(hostGame, relay_, clock_), "") << "nothing more arrives";
+  for (int fd : {hostGame, clientGame}) close(fd);
 }
 
 TEST_F(RelayTest, APathForwardsDatagramsBothWaysAndEachClientGetsItsOwnPath) {

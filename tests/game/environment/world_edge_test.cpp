@@ -63,5 +63,22 @@ TEST_F(WorldEdgeTest, AFallBelowTheWorldKillsACharacterOnceCreditedToItselfAndDe
   EXPECT_TRUE(restingRef.Get());
 }
 
+TEST_F(WorldEdgeTest, AnObjectThatFallsLaterIsFoundAtALaterLook) {
+  Runtime& host = StartHost();
+  Ref<GameObject> crateRef;
+  On(host, [&] {
+    host.CreateGameObject("Edge").AddComponent<WorldEdge>().KillHeight = -14;
+    GameObject* crate = &host.CreateGameObject("Crate");
+    crateRef = crate;
+    crate->AddComponent<Rigidbody>().SetIsKinematic(true);
+    crate->GetTransform().SetPosition({3, 1, 3});
+  });
+  StepSeconds(1);
+  ASSERT_TRUE(crateRef.Get());
+  On(host, [&] { crateRef->GetTransform().SetPosition({3, -20, 3}); });
+  StepSeconds(WorldEdge::kCheckInterval + 0.1);
+  EXPECT_FALSE(crateRef.Get());
+}
+
 }  // namespace
 }  // namespace morkel::test

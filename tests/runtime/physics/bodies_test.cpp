@@ -68,6 +68,18 @@ TEST_F(PhysicsTest, ASleepingBodyWakesWhenItsSupportMovesOrGoes) {
   EXPECT_LT(crate.GetTransform().Position().y, -0.6f);
 }
 
+TEST_F(PhysicsTest, ASupportThatJumpsFarAwayWakesWhatRestedOnIt) {
+  BoxCollider& floor = Floor();
+  BoxCollider& crate = Box("Crate", {0, 0.5f, 0}, {1, 1, 1});
+  Rigidbody& body = crate.GetGameObject().AddComponent<Rigidbody>();
+  Steps(200);
+  ASSERT_TRUE(body.IsSleeping());
+  floor.GetTransform().SetPosition({500, -0.5f, 0});  // where it was and where it is share no point
+  Steps(10);
+  EXPECT_FALSE(body.IsSleeping());
+  EXPECT_LT(crate.GetTransform().Position().y, 0.4f);
+}
+
 TEST_F(PhysicsTest, ABodyTurnedKinematicStopsAndTurnedBackFalls) {
   BoxCollider& crate = Box("Crate", {0, 10, 0}, {1, 1, 1});
   Rigidbody& body = crate.GetGameObject().AddComponent<Rigidbody>();
