@@ -32,8 +32,12 @@ std::string GetUniqueID() {
   float gameTime = runtime ? static_cast<float>(runtime->GetClock().time) : 0.0f;
   int32_t partB = RoundToLow32(static_cast<double>(gameTime * 1000000.0f));
 
+  // The clocks alone give two programs started in the same millisecond the same ID (two players
+  // launched together, then refused as one user): the random part also takes the system's entropy.
   auto ticks = static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-  std::mt19937 generator(static_cast<uint32_t>(ticks) ^ (calls++ * 0x9E3779B9u));
+  std::random_device entropy;
+  std::seed_seq seed{static_cast<uint32_t>(ticks), calls++, entropy(), entropy()};
+  std::mt19937 generator(seed);
   int32_t partC = std::uniform_int_distribution<int32_t>(0, 999999999)(generator);
 
   return FormatHex(partA) + "-" + FormatHex(partB) + "-" + FormatHex(partC);
