@@ -5,6 +5,7 @@
 #include "game/items/item_manager.h"
 #include "game/items/object_placing.h"
 #include "game/save/unique_id.h"
+#include "runtime/core/script_text.h"
 #include "runtime/math/number_text.h"
 #include "runtime/prefs/prefs.h"
 
@@ -19,17 +20,7 @@ MORKEL_NET_TABLE(SceneSave);
 
 namespace {
 
-// `text` cut at every `separator`; the part after the last one (empty for a closed list) included.
-std::vector<std::string_view> SplitAt(std::string_view text, char separator) {
-  std::vector<std::string_view> parts;
-  size_t start = 0;
-  for (size_t at = text.find(separator); at != std::string_view::npos; at = text.find(separator, start)) {
-    parts.push_back(text.substr(start, at - start));
-    start = at + 1;
-  }
-  parts.push_back(text.substr(start));
-  return parts;
-}
+using script_text::SplitAt;
 
 // A stored number: 0 for a part that does not read, and for one that reads as NaN or an infinity.
 float StoredNumber(std::string_view text) {
