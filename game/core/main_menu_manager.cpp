@@ -49,8 +49,11 @@ void MainMenuManager::Start() {
 
 void MainMenuManager::Update() {
   GameManager* game = Morkel::gameManager();
-  if (Text* label = CharacterName.Get(); label && game && label->GetText() != game->UserName)
-    label->SetText(game->UserName);
+  if (Text* label = CharacterName.Get(); label && game) {
+    // Before the first character is made there is no name to show.
+    const std::string shown = game->UserName.empty() ? std::string("no character yet") : game->UserName;
+    if (label->GetText() != shown) label->SetText(shown);
+  }
   if (Text* level = LevelText.Get(); level && level->GetText() != LevelLabel()) level->SetText(LevelLabel());
 }
 
