@@ -1,6 +1,8 @@
 // explosion_test.cpp: the blast: the team rule, one hit per damageable object through its nearest hit
 // box, scenery that shields, one push per body, a collider at the centre, and the removal.
 #include "game/combat/explosion.h"
+#include "game/combat/light_flash.h"
+#include "runtime/render/light.h"
 #include "runtime/physics/physics.h"
 #include "tests/game/combat/combat_session.h"
 
@@ -112,6 +114,24 @@ TEST_F(ExplosionTest, ABlastWithNothingInReachStillRemovesItselfAfterItsDuration
   EXPECT_EQ(machine.FindObjectsOfType<Explosion>().size(), 1u);
   StepSeconds(0.2);
   EXPECT_TRUE(machine.FindObjectsOfType<Explosion>().empty());
+}
+
+TEST_F(ExplosionTest, TheFlashFadesFromItsIntensityToDarkOverItsDurationAndGoesOut) {
+  Runtime& machine = Machine("solo");
+  Light* light = nullptr;
+  On(machine, [&] {
+    GameObject& flash = machine.CreateGameObject("Flash");
+    light = &flash.AddComponent<Light>();
+    light->SetType(LightType::Point);
+    light->SetIntensity(4);
+    flash.AddComponent<LightFlash>().Duration = 0.4f;
+  });
+  StepSeconds(0.2);
+  EXPECT_NEAR(light->Intensity(), 2.0f, 0.25f) << "half way, half as bright";
+  EXPECT_TRUE(light->Enabled());
+  StepSeconds(0.3);
+  EXPECT_EQ(light->Intensity(), 0.0f);
+  EXPECT_FALSE(light->Enabled());
 }
 
 }  // namespace
