@@ -42,6 +42,8 @@ class CharacterAnimation : public NetworkBehaviour {
   Quat BendFor(float pitch) const;
 
   static constexpr float kRemoteFollowRate = 30;
+  static constexpr float kResendAngle = 0.25f;     // degrees of pitch worth an update
+  static constexpr double kRefreshSeconds = 1.0;  // the same pitch again at most this often
 
   Ref<Animator> animator;
   std::string UpperChest = "Torso";
@@ -53,6 +55,7 @@ class CharacterAnimation : public NetworkBehaviour {
   Ref<CharacterSystem> character;
   float cameraRotationSync = 0;
   double timeTmpsending = 0;
+  float pitchSent = 0;  // the pitch of the last update
 };
 
 }  // namespace morkel
