@@ -4,6 +4,7 @@
 #include "game/environment/day_night_cycle.h"
 #include "game/environment/trees_manager.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace morkel {
@@ -26,13 +27,25 @@ void EnvironmentManager::Update() {
   DayNightCycle* cycle = dayNight.Get();
   if (!cycle) return;
   if (IsServer()) {
-    SetDayTimeSync(cycle->Timer);
+    // Every machine's cycle runs on its own between updates, so the time goes out once a second, and at
+    // once after a jump (more than two seconds' worth of the day away from what was published). Each
+    // update is reliable and earns an acknowledgement: one every frame would double a client's upstream.
+    sincePublished_ += static_cast<float>(Time::DeltaTime());
+    float away = std::abs(cycle->Timer - dayTimeSync);
+    away = std::min(away, 1.0f - away);  // the day wraps
+    bool jumped = cycle->TimePerDay > 0 && away > 2.0f / cycle->TimePerDay;
+    if (sincePublished_ >= kPublishSeconds || jumped) {
+      SetDayTimeSync(cycle->Timer);
+      sincePublished_ = 0;
+    }
     return;
   }
   // Outside a session the scene's own cycle runs alone.
   if (!IsClient() || !std::isfinite(dayTimeSync)) return;
+  if (dayTimeSync == shownTime_) return;  // nothing new: the client's own cycle goes on
   cycle->Timer = dayTimeSync;
   cycle->ShowTime();
+  shownTime_ = dayTimeSync;
 }
 
 TreesManager* EnvironmentManager::FindTrees() {

@@ -1,9 +1,10 @@
 // environment_manager.h: the environment part of the session object: the time of day that every
 // machine shows and the felled-tree list. The server publishes its cycle's Timer as dayTimeSync; every
-// other machine writes the published value into its own cycle and shows it at once, so its sky follows
-// the server's within the frame an update arrives. Every peer hands the tree list to its own tree
-// manager whenever it changes, and a client also when the object starts there, so a late joiner shows
-// the same forest as everyone else from its first frame.
+// other machine writes each new published value into its own cycle and shows it at once, so its sky
+// follows the server's within the frame an update arrives, and lets its cycle run between updates. The
+// server publishes once a second, and at once after a jump of its time. Every peer hands the tree list
+// to its own tree manager whenever it changes, and a client also when the object starts there, so a
+// late joiner shows the same forest as everyone else from its first frame.
 //
 // Wire (written only by the server):
 //   state, dirty bit 0: dayTimeSync (float), bit 1: TreesCutData (string; change hook OnTreesChanged).
@@ -14,6 +15,7 @@
 #include "runtime/core/core.h"
 #include "runtime/net/net.h"
 
+#include <limits>
 #include <string>
 
 namespace morkel {
@@ -50,6 +52,12 @@ class EnvironmentManager : public NetworkBehaviour {
   Ref<TreesManager> Trees;
   float dayTimeSync = 0;        // the server's Timer
   std::string TreesCutData;
+
+  static constexpr float kPublishSeconds = 1;  // the server's time goes out at least this often
+
+ private:
+  float sincePublished_ = 0;                                  // server: game time since the last publish
+  float shownTime_ = std::numeric_limits<float>::quiet_NaN();  // client: the published time last shown
 };
 
 }  // namespace morkel

@@ -6,6 +6,8 @@
 #include "runtime/render/render.h"
 #include "tests/game/game_machines.h"
 
+#include <set>
+
 namespace morkel::test {
 namespace {
 
@@ -21,6 +23,31 @@ class EnvironmentManagerTest : public GameMachines {
     return session ? session->environment.Get() : nullptr;
   }
 };
+
+TEST_F(EnvironmentManagerTest, TheTimeGoesOutOnceASecondAndTheClientsDayRunsOnBetween) {
+  Runtime& host = Machine("host");
+  On(host, [&] { GameOf(host).StartGame("Forest", MorkelGameType::HostLan); });
+  Step(4);
+  Runtime& client = Machine("client");
+  NetworkOf(client).NetworkAddress = "127.0.0.1";
+  NetworkOf(client).NetworkPort = Net(host).ServerPort();
+  On(client, [&] { GameOf(client).StartGame("", MorkelGameType::Connect); });
+  Step(10);
+  DayNightCycle* shown = CycleOf(client);
+  EnvironmentManager* environment = EnvironmentOf(client);
+  ASSERT_TRUE(shown && environment);
+  StepSeconds(1.2);
+  std::set<float> published;
+  float before = shown->Timer;
+  for (int frame = 0; frame < 150; ++frame) {  // three seconds
+    Step();
+    published.insert(environment->dayTimeSync);
+  }
+  EXPECT_LE(published.size(), 4u) << "each update is reliable and costs the client an acknowledgement";
+  EXPECT_GE(published.size(), 2u);
+  EXPECT_NEAR(shown->Timer - before, 3.0f / shown->TimePerDay, 0.3f / shown->TimePerDay)
+      << "the client's own day runs on between the updates";
+}
 
 TEST_F(EnvironmentManagerTest, AClientsSkyFollowsTheServersTimeWithinAFrameOfAnUpdate) {
   Runtime& host = Machine("host");
