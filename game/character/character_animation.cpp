@@ -52,7 +52,7 @@ void CharacterAnimation::Update() {
     if (GameObject* rig = headCamera.Get()) pitch = DeltaAngle(0, EulerAngles(rig->GetTransform().LocalRotation()).x);
     if (self->MovementIndex < self->MovementPreset.size()) pitch += self->MovementPreset[self->MovementIndex].UpperChestOffset;
     UpperBodyRotation = BendFor(pitch);
-    // At the sending rate while the pitch changes; a pitch held still goes again once a second, so a
+    // At the sending rate while the pitch changes; a pitch held still goes again every few seconds, so a
     // lost last update (the channel is unreliable) is put right without a stream of repeats.
     double now = Time::Now();
     bool changed = std::abs(DeltaAngle(pitchSent, pitch)) > kResendAngle;

@@ -43,7 +43,7 @@ class CharacterAnimation : public NetworkBehaviour {
 
   static constexpr float kRemoteFollowRate = 30;
   static constexpr float kResendAngle = 0.25f;     // degrees of pitch worth an update
-  static constexpr double kRefreshSeconds = 1.0;  // the same pitch again at most this often
+  static constexpr double kRefreshSeconds = 5.0;  // the same pitch again at most this often
 
   Ref<Animator> animator;
   std::string UpperChest = "Torso";
