@@ -15,7 +15,7 @@ MORKEL_REGISTER_COMPONENT(CharacterAnimation);
 // A finite pitch outside -360 … 360 is refused: the sent angle carries the body state's offset, so it
 // is not held to the view's own limits.
 MORKEL_NET_TABLE(CharacterAnimation,
-    NetSync("cameraRotationSync", &CharacterAnimation::cameraRotationSync),
+    NetSync("cameraRotationSync", &CharacterAnimation::cameraRotationSync).Pose().OwnerMoves(),
     NetCommand("CmdCameraUpdate", &CharacterAnimation::CmdCameraUpdate, "camRotaion").Channel(1)
         .Range("camRotaion", -360, 360));
 

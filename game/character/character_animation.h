@@ -8,7 +8,8 @@
 // pitch × `Speed` + that component of `Offset`. The pitch is the rig's Euler x angle taken in
 // -180 … 180, plus the body state's UpperChestOffset.
 //
-// Wire: state cameraRotationSync (float, dirty bit 0). Calls: CmdCameraUpdate(camRotaion float,
+// Wire: state cameraRotationSync (float, dirty bit 0; a pose: unreliable in an update of its own, not
+// sent back to the owner). Calls: CmdCameraUpdate(camRotaion float,
 // -360 … 360) on channel 1.
 #pragma once
 
