@@ -23,7 +23,11 @@ void EnvironmentManager::VisitFields(FieldVisitor& v) {
 void EnvironmentManager::Start() { FindTrees(); }
 
 void EnvironmentManager::Update() {
-  if (!dayNight) dayNight = FindObjectOfType<DayNightCycle>();
+  // A level without a cycle (the Arena) is searched once a second, not every frame.
+  if (!dayNight && Time::Now() >= nextCycleSearch_) {
+    dayNight = FindObjectOfType<DayNightCycle>();
+    nextCycleSearch_ = Time::Now() + 1.0;
+  }
   DayNightCycle* cycle = dayNight.Get();
   if (!cycle) return;
   if (IsServer()) {

@@ -48,7 +48,7 @@ class EnvironmentManager : public NetworkBehaviour {
   // The scene's tree manager, looked up when missing; nullptr when the scene has none.
   TreesManager* FindTrees();
 
-  Ref<DayNightCycle> dayNight;  // the cycle of the current scene, looked up while missing
+  Ref<DayNightCycle> dayNight;  // the cycle of the current scene, looked up once a second while missing
   Ref<TreesManager> Trees;
   float dayTimeSync = 0;        // the server's Timer
   std::string TreesCutData;
@@ -57,6 +57,7 @@ class EnvironmentManager : public NetworkBehaviour {
 
  private:
   float sincePublished_ = 0;                                  // server: game time since the last publish
+  double nextCycleSearch_ = 0;                                // when a missing cycle is looked for again
   float shownTime_ = std::numeric_limits<float>::quiet_NaN();  // client: the published time last shown
 };
 
