@@ -100,8 +100,9 @@ int main(int argc, char** argv) {
   morkel::RuntimeScope scope(runtime);
   runtime.GetLog().SetTimestamps(true);
   runtime.GetLog().Info(std::string("morkel-server ") + MORKEL_VERSION + " hosting " + level);
-  // Nobody looks at a dedicated host: it runs no GUI frame.
-  if (morkel::Gui* gui = runtime.FindService<morkel::Gui>()) gui->SetEnabled(false);
+  // Nobody looks at a dedicated host: it runs no GUI frame and lays out no canvas. (The facility is made
+  // here: the scene's first canvas would make it enabled.)
+  runtime.Service<morkel::Gui>().SetEnabled(false);
   if (!runtime.LoadSceneNow("bootstrap")) return morkel::exit_code::kNoSuchScene;
   if (!trafficLog.empty()) morkel::InstallTrafficLog(runtime, trafficLog);
   // Known before the first frame's starts: a host that plays no one takes no user ID of its own.

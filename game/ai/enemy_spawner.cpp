@@ -53,12 +53,17 @@ Vec3 EnemySpawner::DropToGround(Vec3 point) {
   return Physics::Raycast(point, Vector3::down, hit, kGroundRay) ? hit.point : point;
 }
 
-bool EnemySpawner::PlayerNear() const {
+bool EnemySpawner::PlayerNear() {
+  // Every tagged object is a walk of the whole level: a zone looks four times a second.
+  const double now = Time::Now();
+  if (now < nextLook_) return playerNear_;
+  nextLook_ = now + kLookInterval;
+  playerNear_ = false;
   const Transform& transform = GetTransform();
   const Vec3 position = transform.Position();
   const float reach = transform.LossyScale().x;
   for (GameObject* player : GetGameObject().GetRuntime()->FindGameObjectsWithTag(PlayerTag))
-    if (Distance(player->GetTransform().Position(), position) < reach) return true;
+    if (Distance(player->GetTransform().Position(), position) < reach) return playerNear_ = true;
   return false;
 }
 

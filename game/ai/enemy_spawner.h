@@ -45,10 +45,14 @@ class EnemySpawner : public NetworkBehaviour {
   int32_t ObjectsNumber = 0;
 
   static constexpr float kGroundRay = 1000;
+  static constexpr double kLookInterval = 0.25;  // seconds between two looks for a player in the zone
 
  private:
-  bool PlayerNear() const;
+  bool PlayerNear();
   void PickNextTemplate();
+
+  double nextLook_ = 0;
+  bool playerNear_ = false;
 };
 
 }  // namespace morkel

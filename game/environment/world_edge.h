@@ -18,7 +18,7 @@ class WorldEdge : public Component {
 
   float KillHeight = -1000;  // metres; a few below the terrain's lowest point
 
-  static constexpr double kCheckInterval = 0.25;
+  static constexpr double kCheckInterval = 1.0;
 
  private:
   double nextCheck_ = -1e300;

@@ -86,6 +86,12 @@ void PlayerManager::OnPlaying() {
     }
   }
   character = PlayingCharacter.Get();
+  // The level's spectator camera, looked for at most once a second while there is none (a dedicated
+  // host's level may have none at all).
+  if (!Spectre && Time::Now() >= nextSpectreLook_) {
+    Spectre = FindObjectOfType<SpectreCamera>();
+    nextSpectreLook_ = Time::Now() + 1;
+  }
   if (Spectre && character) {
     if (character->IsAlive) {
       Spectre->Active(false);
@@ -94,8 +100,6 @@ void PlayerManager::OnPlaying() {
     } else {
       Spectre->Active(true);
     }
-  } else {
-    Spectre = FindObjectOfType<SpectreCamera>();
   }
 }
 

@@ -63,6 +63,7 @@ class PlayerManager : public Component {
 
  private:
   Ref<CharacterSystem> ownCharacter_;  // the last character that became this machine's own
+  double nextSpectreLook_ = 0;          // when to look again for a spectator camera there was none of
 };
 
 }  // namespace morkel

@@ -25,14 +25,14 @@ void AntiRoll::FixedUpdate() {
   WheelCollider* left = WheelL.Get();
   WheelCollider* right = WheelR.Get();
   Rigidbody* body = GetComponent<Rigidbody>();
-  if (!left || !right || !body) return;
+  if (!left || !right || !body || body->IsSleeping()) return;
   // A spring without travel cannot be compared: no force rather than a division by zero.
   if (left->SuspensionDistance() <= 0 || right->SuspensionDistance() <= 0) return;
   float force = (Travel(*left) - Travel(*right)) * antiRoll;
   if (left->IsGrounded())
-    body->AddForceAtPosition(left->GetTransform().Up() * -force, left->GetTransform().Position());
+    body->AddSupportAtPosition(left->GetTransform().Up() * -force, left->GetTransform().Position());
   if (right->IsGrounded())
-    body->AddForceAtPosition(right->GetTransform().Up() * force, right->GetTransform().Position());
+    body->AddSupportAtPosition(right->GetTransform().Up() * force, right->GetTransform().Position());
 }
 
 }  // namespace morkel

@@ -24,17 +24,23 @@ void Transform::Touch() { stamp_ = nextStamp++; }
 
 uint64_t Transform::LatestStamp() { return nextStamp - 1; }
 
+// Writing the value a transform already has changes nothing: no new stamp, so nothing that follows the
+// stamps (physics, the network's transforms) looks at it again.
 void Transform::SetLocalPosition(Vec3 position) {
+  if (position == localPosition_) return;
   localPosition_ = position;
   Touch();
 }
 
 void Transform::SetLocalRotation(Quat rotation) {
-  localRotation_ = Normalized(rotation);
+  Quat normalized = Normalized(rotation);
+  if (normalized == localRotation_) return;
+  localRotation_ = normalized;
   Touch();
 }
 
 void Transform::SetLocalScale(Vec3 scale) {
+  if (scale == localScale_) return;
   localScale_ = scale;
   Touch();
 }

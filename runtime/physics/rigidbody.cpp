@@ -67,6 +67,9 @@ namespace {
 void Changed(Rigidbody& rigidbody) {
   if (PhysicsWorldImpl* world = PhysicsWorldImpl::Find(rigidbody)) world->BodyChanged(rigidbody);
 }
+void DragChanged(Rigidbody& rigidbody) {
+  if (PhysicsWorldImpl* world = PhysicsWorldImpl::Find(rigidbody)) world->DragChanged(rigidbody);
+}
 }  // namespace
 
 void Rigidbody::SetMass(float mass) {
@@ -86,7 +89,7 @@ void Rigidbody::SetDrag(float drag) {
   }
   if (drag == drag_) return;
   drag_ = drag;
-  Changed(*this);
+  DragChanged(*this);
 }
 
 void Rigidbody::SetAngularDrag(float drag) {
@@ -96,7 +99,7 @@ void Rigidbody::SetAngularDrag(float drag) {
   }
   if (drag == angularDrag_) return;
   angularDrag_ = drag;
-  Changed(*this);
+  DragChanged(*this);
 }
 
 void Rigidbody::SetUseGravity(bool use) {
@@ -239,6 +242,13 @@ void Rigidbody::AddForceAtPosition(Vec3 force, Vec3 worldPosition, ForceMode mod
     case ForceMode::VelocityChange: body->applyImpulse(value * mass_, arm); break;
   }
   body->activate(true);
+}
+
+void Rigidbody::AddSupportAtPosition(Vec3 force, Vec3 worldPosition) {
+  if (Refused("force", force) || Refused("position", worldPosition)) return;
+  btRigidBody* body = ReadyBody(*this);
+  if (!body || isKinematic_ || !body->isActive()) return;
+  body->applyForce(ToBt(force), ToBt(worldPosition) - body->getCenterOfMassPosition());
 }
 
 void Rigidbody::AddExplosionForce(float force, Vec3 position, float radius, float upwardsModifier, ForceMode mode) {

@@ -68,6 +68,9 @@ class Rigidbody : public Component {
   void AddTorque(Vec3 torque, ForceMode mode = ForceMode::Force);
   void AddRelativeTorque(Vec3 localTorque, ForceMode mode = ForceMode::Force);
   void AddForceAtPosition(Vec3 force, Vec3 worldPosition, ForceMode mode = ForceMode::Force);
+  // A force that holds the body up rather than moves it (a wheel's spring, an anti-roll bar): applied to
+  // an awake body like AddForceAtPosition, but it neither wakes a sleeping one nor keeps a resting one awake.
+  void AddSupportAtPosition(Vec3 force, Vec3 worldPosition);
   // Pushes the body away from `position` with `force` falling off linearly to zero at `radius` (a radius
   // of zero: no fall-off), measured to the centre of mass; nothing beyond the radius. The push is
   // applied at the centre of mass. upwardsModifier moves the explosion's point down by that much when

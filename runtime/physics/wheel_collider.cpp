@@ -103,6 +103,14 @@ void WheelCollider::FixedUpdate() {
   float dt = SafeDelta();
   Transform& transform = GetTransform();
   Rigidbody* body = AttachedRigidbody();
+  // A parked car asleep stays where it is until something hits it or its motor turns: no ray, no force.
+  if (body && !body->IsKinematic() && body->IsSleeping()) {
+    if (motorTorque_ == 0) {
+      *rpm_ = 0;
+      return;
+    }
+    body->WakeUp();
+  }
   Vec3 up = transform.Up();
   Vec3 origin = WorldCenter();
   float radius = radius_ > 0 ? radius_ : 0.01f;
@@ -168,8 +176,9 @@ void WheelCollider::FixedUpdate() {
   if (kinematic || hit.force <= 0) return;
 
   // The wheel's share of the body: what its brake and its grip may stop in one step.
-  int wheels = static_cast<int>(body->GetGameObject().GetComponentsInChildren<WheelCollider>().size());
-  float share = body->Mass() / static_cast<float>(std::max(wheels, 1));
+  if (*wheelsOnBody_ == 0)
+    *wheelsOnBody_ = std::max(1, static_cast<int>(body->GetGameObject().GetComponentsInChildren<WheelCollider>().size()));
+  float share = body->Mass() / static_cast<float>(*wheelsOnBody_);
   float stopAlong = std::abs(along) * share / dt;
   float stopAcross = std::abs(across) * share / dt;
 
@@ -188,8 +197,8 @@ void WheelCollider::FixedUpdate() {
     sideways *= limit / total;
   }
 
-  body->AddForceAtPosition(up * hit.force, hit.point);
-  body->AddForceAtPosition(forward * longitudinal + right * sideways, hit.point);
+  // The spring and the grip only hold a car at rest: they let it fall asleep; the motor wakes it (above).
+  body->AddSupportAtPosition(up * hit.force + forward * longitudinal + right * sideways, hit.point);
 }
 
 }  // namespace morkel

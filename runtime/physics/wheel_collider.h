@@ -96,6 +96,7 @@ class WheelCollider : public Component {
   Transient<float> rpm_;
   Transient<Vec3> lastCenter_;    // for kinematic bodies, whose velocity the world does not know
   Transient<bool> hasLastCenter_;
+  Transient<int> wheelsOnBody_;   // counted once: a car keeps its wheels
 };
 
 }  // namespace morkel

@@ -169,6 +169,8 @@ class PhysicsWorldImpl {
   void Add(Rigidbody& body);
   void Remove(Rigidbody& body);
   void BodyChanged(Rigidbody& body);
+  // A new drag only changes the body's damping: it neither rebuilds nor wakes it.
+  void DragChanged(Rigidbody& body);
   // Joints (world_joints.cpp): they take hold at the step once both bodies are in the world.
   void Add(CharacterJoint& joint);
   void Remove(CharacterJoint& joint);  // mass, kinematic flag, constraints, drag, gravity, centre of mass
@@ -246,7 +248,7 @@ class PhysicsWorldImpl {
   void RefreshProxy(btCollisionObject& object);
   void WakeAround(const btCollisionObject& object);  // sleeping bodies whose bounds touch its bounds
   // Sleeping bodies whose bounds touch the box from `low` to `high`.
-  void WakeWithin(btVector3 low, btVector3 high);
+  void WakeWithin(btVector3 low, btVector3 high, const btCollisionObject* except = nullptr);
   BodyNode* OwnerBodyOf(const Collider& collider) const;
   void AddBodyToWorld(BodyNode& node);
   void RemoveBodyFromWorld(BodyNode& node);

@@ -233,14 +233,17 @@ void PhysicsWorldImpl::WakeAround(const btCollisionObject& object) {
   WakeWithin(low, high);
 }
 
-void PhysicsWorldImpl::WakeWithin(btVector3 low, btVector3 high) {
+void PhysicsWorldImpl::WakeWithin(btVector3 low, btVector3 high, const btCollisionObject* except) {
   struct Waker final : btBroadphaseAabbCallback {
+    const btCollisionObject* except = nullptr;
     bool process(const btBroadphaseProxy* proxy) override {
       auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
-      if (other->getUserIndex() == kBodyRole && other->getActivationState() == ISLAND_SLEEPING) other->activate(true);
+      if (other != except && other->getUserIndex() == kBodyRole && other->getActivationState() == ISLAND_SLEEPING)
+        other->activate(true);
       return true;
     }
   } waker;
+  waker.except = except;
   btVector3 margin(0.05f, 0.05f, 0.05f);
   broadphase_.aabbTest(low - margin, high + margin, waker);
 }
@@ -314,6 +317,13 @@ void PhysicsWorldImpl::Remove(Rigidbody& rigidbody) {
   std::swap(bodies_[index], bodies_.back());
   bodies_[index]->index = index;
   bodies_.pop_back();
+}
+
+void PhysicsWorldImpl::DragChanged(Rigidbody& rigidbody) {
+  BodyNode* node = *rigidbody.node_;
+  if (!node || !node->body) return;
+  float step = static_cast<float>(runtime_.GetClock().fixedDeltaTime);
+  node->body->setDamping(DampingFor(rigidbody.Drag(), step), DampingFor(rigidbody.AngularDrag(), step));
 }
 
 void PhysicsWorldImpl::BodyChanged(Rigidbody& rigidbody) {

@@ -107,8 +107,11 @@ void PhysicsWorldImpl::PlaceNow(ColliderNode& node) {
   node.poseRefused = false;
   // Sleeping bodies beside static geometry that moves wake up, where it was and where it goes (moving
   // colliders wake what they touch through Bullet). A small move, whose two boxes overlap, takes one
-  // look over the box that holds both; a jump takes two, so nothing on the way between is woken.
+  // look over the box that holds both; a jump takes two, so nothing on the way between is woken. A
+  // collider that follows a body (a car's bumper trigger) never wakes that body: it moved because the
+  // body did, and waking it would keep a settling body awake for ever.
   bool wakes = node.object->isStaticObject();
+  const btCollisionObject* own = node.body ? node.body->body.get() : nullptr;
   btVector3 wasLow(0, 0, 0), wasHigh(0, 0, 0);
   if (wakes) node.object->getCollisionShape()->getAabb(node.object->getWorldTransform(), wasLow, wasHigh);
   node.object->setWorldTransform(pose);
@@ -123,9 +126,9 @@ void PhysicsWorldImpl::PlaceNow(ColliderNode& node) {
       low.setMin(wasLow);
       high.setMax(wasHigh);
     } else {
-      WakeWithin(wasLow, wasHigh);
+      WakeWithin(wasLow, wasHigh, own);
     }
-    WakeWithin(low, high);
+    WakeWithin(low, high, own);
   }
   if (node.treeObject) {
     btTransform corner = btTransform::getIdentity();

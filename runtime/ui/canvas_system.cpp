@@ -276,6 +276,8 @@ bool CanvasSystem::FieldBeingEdited() const {
 bool CanvasSystem::TextFieldHasFocus() const { return editingAtFrameStart_ || FieldBeingEdited(); }
 
 void CanvasSystem::ProcessPointer() {
+  // A runtime that runs no GUI frame (a dedicated host) shows no canvas: nothing to lay out or point at.
+  if (!runtime_.Service<Gui>().Enabled()) return;
   Input& input = runtime_.GetInput();
   editingAtFrameStart_ = FieldBeingEdited();
   LayoutAll();

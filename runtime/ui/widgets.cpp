@@ -5,6 +5,7 @@
 #include "runtime/core/registry.h"
 #include "runtime/ui/ui_fields.h"
 #include "runtime/input/input.h"
+#include "runtime/ui/gui.h"
 #include "runtime/ui/gui_state.h"
 
 #include <cctype>
@@ -75,7 +76,12 @@ void Button::OnDisable() {
   if (Graphic* graphic = targetGraphic_.Get()) graphic->SetTint(Color::White());
 }
 
-void Button::LateUpdate() { ApplyTint(); }
+void Button::LateUpdate() {
+  // Where no GUI frame runs (a dedicated host) nobody sees the tint.
+  Runtime* runtime = GetGameObject().GetRuntime();
+  if (Gui* gui = runtime ? runtime->FindService<Gui>() : nullptr; gui && !gui->Enabled()) return;
+  ApplyTint();
+}
 
 void Button::ApplyTint() {
   Graphic* graphic = targetGraphic_.Get();
