@@ -6,7 +6,7 @@
 #include "runtime/net/network.h"
 #include "runtime/physics/rigidbody.h"
 
-#include <set>
+#include <vector>
 
 namespace morkel {
 
@@ -24,26 +24,25 @@ void WorldEdge::FixedUpdate() {
   const double now = Time::Now();
   if (now < nextCheck_) return;
   nextCheck_ = now + kCheckInterval;
-  auto fallen = [this](Component& part) { return part.GetTransform().Position().y < KillHeight; };
-
-  std::set<GameObject*> living;
-  for (DamageManager* body : runtime.FindObjectsOfType<DamageManager>()) {
-    living.insert(&body->GetGameObject());
-    if (!fallen(*body) || body->HP == 0) continue;
-    body->ApplyDamage(255, Vector3::up, body->NetID, 0);  // its own death: no one scores
-  }
-  std::set<GameObject*> gone;
-  auto destroy = [&](Component& part) {
-    GameObject& object = part.GetGameObject();
+  // One walk of the level: only what is below the edge is looked at more closely.
+  std::vector<GameObject*> below;
+  runtime.ForEachActiveObject([&](GameObject& object) {
+    if (object.GetTransform().Position().y < KillHeight) below.push_back(&object);
+    return true;
+  });
+  for (GameObject* object : below) {
+    if (DamageManager* body = object->GetComponent<DamageManager>()) {
+      // Its own death: no one scores.
+      if (body->HP != 0) body->ApplyDamage(255, Vector3::up, body->NetID, 0);
+      continue;
+    }
     // Only loose things: what a character holds or carries goes with it.
-    if (object.Parent() || living.count(&object) || !fallen(part) || !gone.insert(&object).second) return;
-    if (NetworkIdentity* identity = object.GetComponent<NetworkIdentity>(); identity && identity->NetId() != 0)
-      network->Destroy(object);
+    if (object->Parent() || !(object->GetComponent<ItemData>() || object->GetComponent<Rigidbody>())) continue;
+    if (NetworkIdentity* identity = object->GetComponent<NetworkIdentity>(); identity && identity->NetId() != 0)
+      network->Destroy(*object);
     else
-      runtime.Destroy(&object);
-  };
-  for (ItemData* item : runtime.FindObjectsOfType<ItemData>()) destroy(*item);
-  for (Rigidbody* body : runtime.FindObjectsOfType<Rigidbody>()) destroy(*body);
+      runtime.Destroy(object);
+  }
 }
 
 }  // namespace morkel

@@ -2,6 +2,7 @@
 #include "game/vehicles/wheel_alignment.h"
 
 #include "runtime/physics/physics.h"
+#include "runtime/physics/rigidbody.h"
 #include "runtime/physics/wheel_collider.h"
 
 #include <cmath>
@@ -24,6 +25,8 @@ void WheelAlignment::VisitFields(FieldVisitor& v) {
 void WheelAlignment::Update() {
   WheelCollider* wheel = CorrespondingCollider.Get();
   if (!wheel) return;
+  // A parked car asleep: its wheels are where they were, not turning.
+  if (Rigidbody* body = wheel->AttachedRigidbody(); body && body->IsSleeping()) return;
   Transform& transform = GetTransform();
   const Transform& axle = wheel->GetTransform();
   transform.SetPosition(wheel->WheelPosition());

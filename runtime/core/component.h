@@ -35,6 +35,7 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace morkel {
@@ -44,6 +45,10 @@ class Transform;
 class Collider;
 struct Collision;
 struct ControllerColliderHit;
+
+// The per-frame steps a component class may override; the lifecycle steps a component only in those its
+// class (or a base of it) overrides.
+enum ComponentStep : uint8_t { kStepFixedUpdate = 1, kStepUpdate = 2, kStepLateUpdate = 4, kStepOnGUI = 8, kStepAll = 15 };
 
 class Component : public EngineObject {
  public:
@@ -81,6 +86,7 @@ class Component : public EngineObject {
   virtual const char* TypeName() const { return kTypeName; }
   virtual std::unique_ptr<Component> Clone() const = 0;
   virtual int ExecutionOrder() const { return kExecutionOrder; }
+  virtual uint8_t SteppedHooks() const { return kStepAll; }
   virtual void VisitFields(FieldVisitor& /*visitor*/) {}
   static const MessageTable& StaticMessages();
   virtual const MessageTable& Messages() const { return StaticMessages(); }
@@ -136,6 +142,7 @@ class Component : public EngineObject {
   bool enableCalled_ = false;  // OnEnable ran and OnDisable is owed
   bool started_ = false;
   bool destroyRequested_ = false;
+  uint8_t steps_ = kStepAll;   // SteppedHooks(), taken when the lifecycle registers the component
   uint64_t sequence_ = 0;      // creation order, for stable stepping
 };
 
@@ -155,6 +162,18 @@ class Transient {
   T value_{};
 };
 
+// The per-frame steps that T or one of its bases overrides: a member pointer to a step that nobody
+// overrides still has Component's type.
+template <class T>
+constexpr uint8_t OverriddenSteps() {
+  uint8_t steps = 0;
+  if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) steps |= kStepFixedUpdate;
+  if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) steps |= kStepUpdate;
+  if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) steps |= kStepLateUpdate;
+  if constexpr (!std::is_same_v<decltype(&T::OnGUI), void (Component::*)()>) steps |= kStepOnGUI;
+  return steps;
+}
+
 // Declares the identity of a component class inside its body:
 //   class HitMark : public Component { MORKEL_COMPONENT(HitMark, Component) ... };
 // and in its .cpp file, once: MORKEL_REGISTER_COMPONENT(HitMark, Receive("OnHit", &HitMark::OnHit));
@@ -165,6 +184,7 @@ class Transient {
   const char* TypeName() const override { return kTypeName; }                                 \
   std::unique_ptr<::morkel::Component> Clone() const override { return std::make_unique<Type>(*this); } \
   int ExecutionOrder() const override { return Type::kExecutionOrder; }                       \
+  uint8_t SteppedHooks() const override { return ::morkel::OverriddenSteps<Type>(); }         \
   static const ::morkel::MessageTable& StaticMessages();                                      \
   const ::morkel::MessageTable& Messages() const override { return StaticMessages(); }        \
                                                                                               \

@@ -29,15 +29,21 @@ void ReportHookFailure(Runtime& runtime, Component& component, const char* hookN
                          component.Name() + "': " + what);
 }
 
-void Lifecycle::Register(Component& component) {
-  component.sequence_ = nextSequence_++;
-  auto at = std::upper_bound(components_.begin(), components_.end(), &component, [](const Component* a, const Component* b) {
+// Forgotten (null) entries are compacted away between steps; an insertion point next to one is fine.
+void Lifecycle::InsertInOrder(std::vector<Component*>& list, Component* component) {
+  auto at = std::upper_bound(list.begin(), list.end(), component, [](const Component* a, const Component* b) {
     if (!b) return false;
     if (a->ExecutionOrder() != b->ExecutionOrder()) return a->ExecutionOrder() < b->ExecutionOrder();
     return a->sequence_ < b->sequence_;
   });
-  // Forgotten (null) entries are compacted away between steps; an insertion point next to one is fine.
-  components_.insert(at, &component);
+  list.insert(at, component);
+}
+
+void Lifecycle::Register(Component& component) {
+  component.sequence_ = nextSequence_++;
+  component.steps_ = component.SteppedHooks();
+  InsertInOrder(components_, &component);
+  if (!component.started_) InsertInOrder(unstarted_, &component);
 }
 
 void Lifecycle::Forget(Component& component) {
@@ -46,6 +52,7 @@ void Lifecycle::Forget(Component& component) {
     *it = nullptr;
     ++forgotten_;
   }
+  if (!component.started_) std::erase(unstarted_, &component);
   runtime_.GetScheduler().StopAll(component);
   runtime_.GetScheduler().CancelInvoke(component, "");
 }
@@ -147,43 +154,52 @@ void Lifecycle::TearDown(Component& component) {
 }
 
 template <class F>
-void Lifecycle::ForEachRunnable(const char* hookName, F&& step) {
+void Lifecycle::ForEachRunnable(const char* hookName, uint8_t stepBit, F&& step) {
   Compact();
   // Components added during the step join at the next one; the snapshot stays valid because
-  // destruction happens only at the end of the frame.
-  std::vector<Component*> snapshot = components_;
+  // destruction happens only at the end of the frame. Classes that do not override the step are
+  // left out of it.
+  snapshot_.clear();
+  for (Component* component : components_)
+    if (component->steps_ & stepBit) snapshot_.push_back(component);
+  std::vector<Component*> snapshot;
+  snapshot.swap(snapshot_);
   for (Component* component : snapshot) {
     if (!component->started_ || !component->enabled_ || component->destroyRequested_) continue;
     if (!component->GetGameObject().ActiveInHierarchy()) continue;
     Call(*component, hookName, [&] { step(*component); });
   }
+  snapshot.swap(snapshot_);  // a step that ran another step (a nested frame) made its own list
 }
 
 void Lifecycle::RunStarts() {
-  Compact();
-  std::vector<Component*> snapshot = components_;
+  // Only components never started are looked at; they stay in the list until they start or go.
+  std::vector<Component*> snapshot = unstarted_;
+  bool started = false;
   for (Component* component : snapshot) {
     if (component->started_ || !component->awoken_ || !component->enabled_ || component->destroyRequested_) continue;
     if (!component->GetGameObject().ActiveInHierarchy()) continue;
     component->started_ = true;
+    started = true;
     Call(*component, "Start", [&] { component->Start(); });
   }
+  if (started) std::erase_if(unstarted_, [](const Component* component) { return component->started_; });
 }
 
 void Lifecycle::RunFixedUpdate() {
-  ForEachRunnable("FixedUpdate", [](Component& c) { c.FixedUpdate(); });
+  ForEachRunnable("FixedUpdate", kStepFixedUpdate, [](Component& c) { c.FixedUpdate(); });
 }
 
 void Lifecycle::RunUpdate() {
-  ForEachRunnable("Update", [](Component& c) { c.Update(); });
+  ForEachRunnable("Update", kStepUpdate, [](Component& c) { c.Update(); });
 }
 
 void Lifecycle::RunLateUpdate() {
-  ForEachRunnable("LateUpdate", [](Component& c) { c.LateUpdate(); });
+  ForEachRunnable("LateUpdate", kStepLateUpdate, [](Component& c) { c.LateUpdate(); });
 }
 
 void Lifecycle::RunGui() {
-  ForEachRunnable("OnGUI", [](Component& c) { c.OnGUI(); });
+  ForEachRunnable("OnGUI", kStepOnGUI, [](Component& c) { c.OnGUI(); });
 }
 
 void Lifecycle::RunApplicationQuit() {

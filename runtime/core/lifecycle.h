@@ -43,14 +43,18 @@ class Lifecycle {
 
  private:
   void Register(Component& component);
+  // Inserts `component` in (execution order, sequence) order.
+  static void InsertInOrder(std::vector<Component*>& list, Component* component);
   void Forget(Component& component);
   void Wake(Component& component);  // Awake (once) and OnEnable when due
   void Compact();
   template <class F>
-  void ForEachRunnable(const char* hookName, F&& step);
+  void ForEachRunnable(const char* hookName, uint8_t stepBit, F&& step);
 
   Runtime& runtime_;
   std::vector<Component*> components_;  // sorted by (execution order, sequence); null when forgotten
+  std::vector<Component*> unstarted_;   // registered and not started yet, in the same order
+  std::vector<Component*> snapshot_;    // the list one step walks, kept for its storage
   size_t forgotten_ = 0;
   uint64_t nextSequence_ = 1;
 };

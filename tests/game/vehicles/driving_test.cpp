@@ -110,6 +110,27 @@ TEST_F(DrivingTest, RammingHurtsBySpeedSaturatingAt255CreditedToTheDriversNetID)
   EXPECT_EQ(target->GetComponent<RamProbe>()->last.ID, -1) << "nobody on the first seat";
 }
 
+TEST_F(DrivingTest, AParkedCarFallsAsleepOnItsWheelsAndItsMotorWakesIt) {
+  Runtime& host = StartHost();
+  Car& car = SpawnBuggy(host, Vec3(3, 0, 0));
+  Rigidbody& body = *car.GetComponent<Rigidbody>();
+  StepSeconds(4);
+  EXPECT_TRUE(body.IsSleeping()) << "a resting car's springs and its drag do not keep it awake";
+  Vec3 parked = car.GetTransform().Position();
+  StepSeconds(1);
+  EXPECT_LT(Magnitude(car.GetTransform().Position() - parked), 1e-4f) << "asleep, it sinks nowhere";
+
+  CharacterDriver& driver = DriverOf(host, host);
+  Enter(host, driver, car);
+  Step(20);
+  for (int frame = 0; frame < static_cast<int>(2 / kFrame); ++frame) {
+    On(host, [&] { driver.Drive(Vec2(0, 1), false); });
+    Step();
+  }
+  EXPECT_FALSE(body.IsSleeping());
+  EXPECT_GT(Magnitude(car.GetTransform().Position() - parked), 1.0f) << "the motor woke it and it drove off";
+}
+
 class PoseAgreement : public DrivingTest, public ::testing::WithParamInterface<double> {};
 
 TEST_P(PoseAgreement, AClientDrivesAndBothMachinesSeeTheCarWithinHalfAMetreOnceItStops) {

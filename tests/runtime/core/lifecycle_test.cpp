@@ -73,6 +73,33 @@ TEST_F(LifecycleTest, DisabledComponentsAreNotSteppedAndStartIsDeferredUntilEnab
   EXPECT_EQ(Journal(), (Lines{"X.OnEnable", "X.Start", "X.FixedUpdate", "X.Update", "X.LateUpdate"}));
 }
 
+// Steps only its Update: the lifecycle leaves it out of the other steps.
+class UpdateOnly : public Component {
+  MORKEL_COMPONENT(UpdateOnly, Component)
+ public:
+  void Update() override { Journal().push_back(Name() + ".Update"); }
+};
+
+// Overrides nothing itself: it is stepped in what its base overrides.
+class InheritsUpdate : public UpdateOnly {
+  MORKEL_COMPONENT(InheritsUpdate, UpdateOnly)
+};
+MORKEL_REGISTER_COMPONENT(UpdateOnly);
+MORKEL_REGISTER_COMPONENT(InheritsUpdate);
+
+TEST_F(LifecycleTest, AClassIsSteppedInTheStepsThatItOrABaseOverrides) {
+  EXPECT_EQ(OverriddenSteps<Recorder>(), kStepFixedUpdate | kStepUpdate | kStepLateUpdate);
+  EXPECT_EQ(OverriddenSteps<EarlyRecorder>(), kStepFixedUpdate | kStepUpdate | kStepLateUpdate);
+  EXPECT_EQ(OverriddenSteps<UpdateOnly>(), kStepUpdate);
+  EXPECT_EQ(OverriddenSteps<InheritsUpdate>(), kStepUpdate);
+
+  RuntimeScope scope(runtime);
+  runtime.CreateGameObject("U").AddComponent<UpdateOnly>();
+  runtime.CreateGameObject("I").AddComponent<InheritsUpdate>();
+  runtime.Step(0.02);
+  EXPECT_EQ(Journal(), (Lines{"U.Update", "I.Update"}));
+}
+
 TEST_F(LifecycleTest, FixedStepsFollowTheFixedRateWhateverTheFrameTime) {
   RuntimeScope scope(runtime);
   runtime.CreateGameObject("F").AddComponent<Recorder>();

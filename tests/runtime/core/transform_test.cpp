@@ -70,6 +70,13 @@ TEST_F(TransformTest, ForwardCanBeSetAndStampsShowMovesUpTheHierarchy) {
   uint64_t before = c.WorldStamp();
   parent.GetTransform().SetPosition({0, 1, 0});
   EXPECT_GT(c.WorldStamp(), before);
+
+  // Writing what is already there is no move: whatever follows the stamps need not look again.
+  before = c.WorldStamp();
+  parent.GetTransform().SetPosition({0, 1, 0});
+  c.SetLocalRotation(c.LocalRotation());
+  c.SetLocalScale(c.LocalScale());
+  EXPECT_EQ(c.WorldStamp(), before);
 }
 
 TEST_F(TransformTest, ChildrenAreFoundByNameAndPathAndSiblingOrderCanChange) {
