@@ -142,6 +142,7 @@ class Component : public EngineObject {
   bool enableCalled_ = false;  // OnEnable ran and OnDisable is owed
   bool started_ = false;
   bool destroyRequested_ = false;
+  bool startQueued_ = false;   // in the lifecycle's list of Starts due
   uint8_t steps_ = kStepAll;   // SteppedHooks(), taken when the lifecycle registers the component
   uint64_t sequence_ = 0;      // creation order, for stable stepping
 };

@@ -43,16 +43,21 @@ void Lifecycle::Register(Component& component) {
   component.sequence_ = nextSequence_++;
   component.steps_ = component.SteppedHooks();
   InsertInOrder(components_, &component);
-  if (!component.started_) InsertInOrder(unstarted_, &component);
+  for (size_t step = 0; step < kSteps; ++step)
+    if (component.steps_ & (1u << step)) InsertInOrder(stepping_[step], &component);
 }
 
 void Lifecycle::Forget(Component& component) {
-  auto it = std::find(components_.begin(), components_.end(), &component);
-  if (it != components_.end()) {
-    *it = nullptr;
-    ++forgotten_;
-  }
-  if (!component.started_) std::erase(unstarted_, &component);
+  auto forget = [&](std::vector<Component*>& list) {
+    auto it = std::find(list.begin(), list.end(), &component);
+    if (it != list.end()) *it = nullptr;
+  };
+  forget(components_);
+  for (size_t step = 0; step < kSteps; ++step)
+    if (component.steps_ & (1u << step)) forget(stepping_[step]);
+  ++forgotten_;
+  if (component.startQueued_) std::erase(toStart_, &component);
+  component.startQueued_ = false;
   runtime_.GetScheduler().StopAll(component);
   runtime_.GetScheduler().CancelInvoke(component, "");
 }
@@ -60,6 +65,7 @@ void Lifecycle::Forget(Component& component) {
 void Lifecycle::Compact() {
   if (forgotten_ == 0) return;
   std::erase(components_, nullptr);
+  for (std::vector<Component*>& list : stepping_) std::erase(list, nullptr);
   forgotten_ = 0;
 }
 
@@ -72,6 +78,11 @@ void Lifecycle::Wake(Component& component) {
   }
   if (component.enabled_ && !component.enableCalled_ && object.ActiveInHierarchy()) {
     component.enableCalled_ = true;
+    // Enabled and active: its Start is due at the next look, if it never started.
+    if (!component.started_ && !component.startQueued_) {
+      component.startQueued_ = true;
+      InsertInOrder(toStart_, &component);
+    }
     Call(component, "OnEnable", [&] { component.OnEnable(); });
   }
 }
@@ -154,52 +165,46 @@ void Lifecycle::TearDown(Component& component) {
 }
 
 template <class F>
-void Lifecycle::ForEachRunnable(const char* hookName, uint8_t stepBit, F&& step) {
+void Lifecycle::ForEachRunnable(const char* hookName, size_t step, F&& stepOne) {
   Compact();
   // Components added during the step join at the next one; the snapshot stays valid because
-  // destruction happens only at the end of the frame. Classes that do not override the step are
-  // left out of it.
-  snapshot_.clear();
-  for (Component* component : components_)
-    if (component->steps_ & stepBit) snapshot_.push_back(component);
-  std::vector<Component*> snapshot;
-  snapshot.swap(snapshot_);
+  // destruction happens only at the end of the frame. Only classes that override the step are listed.
+  std::vector<Component*> snapshot = stepping_[step];
   for (Component* component : snapshot) {
     if (!component->started_ || !component->enabled_ || component->destroyRequested_) continue;
     if (!component->GetGameObject().ActiveInHierarchy()) continue;
-    Call(*component, hookName, [&] { step(*component); });
+    Call(*component, hookName, [&] { stepOne(*component); });
   }
-  snapshot.swap(snapshot_);  // a step that ran another step (a nested frame) made its own list
 }
 
 void Lifecycle::RunStarts() {
-  // Only components never started are looked at; they stay in the list until they start or go.
-  std::vector<Component*> snapshot = unstarted_;
-  bool started = false;
+  // Those enabled on an active object since the last look: each starts now if it still may; one that
+  // may not (disabled or deactivated again) is queued again when it is next enabled.
+  std::vector<Component*> snapshot;
+  snapshot.swap(toStart_);
+  for (Component* component : snapshot) component->startQueued_ = false;
   for (Component* component : snapshot) {
     if (component->started_ || !component->awoken_ || !component->enabled_ || component->destroyRequested_) continue;
     if (!component->GetGameObject().ActiveInHierarchy()) continue;
     component->started_ = true;
-    started = true;
     Call(*component, "Start", [&] { component->Start(); });
   }
-  if (started) std::erase_if(unstarted_, [](const Component* component) { return component->started_; });
 }
 
 void Lifecycle::RunFixedUpdate() {
-  ForEachRunnable("FixedUpdate", kStepFixedUpdate, [](Component& c) { c.FixedUpdate(); });
+  ForEachRunnable("FixedUpdate", 0, [](Component& c) { c.FixedUpdate(); });
 }
 
 void Lifecycle::RunUpdate() {
-  ForEachRunnable("Update", kStepUpdate, [](Component& c) { c.Update(); });
+  ForEachRunnable("Update", 1, [](Component& c) { c.Update(); });
 }
 
 void Lifecycle::RunLateUpdate() {
-  ForEachRunnable("LateUpdate", kStepLateUpdate, [](Component& c) { c.LateUpdate(); });
+  ForEachRunnable("LateUpdate", 2, [](Component& c) { c.LateUpdate(); });
 }
 
 void Lifecycle::RunGui() {
-  ForEachRunnable("OnGUI", kStepOnGUI, [](Component& c) { c.OnGUI(); });
+  ForEachRunnable("OnGUI", 3, [](Component& c) { c.OnGUI(); });
 }
 
 void Lifecycle::RunApplicationQuit() {

@@ -49,12 +49,14 @@ class Lifecycle {
   void Wake(Component& component);  // Awake (once) and OnEnable when due
   void Compact();
   template <class F>
-  void ForEachRunnable(const char* hookName, uint8_t stepBit, F&& step);
+  void ForEachRunnable(const char* hookName, size_t step, F&& stepOne);
+
+  static constexpr size_t kSteps = 4;  // FixedUpdate, Update, LateUpdate, OnGUI: the bits of ComponentStep
 
   Runtime& runtime_;
   std::vector<Component*> components_;  // sorted by (execution order, sequence); null when forgotten
-  std::vector<Component*> unstarted_;   // registered and not started yet, in the same order
-  std::vector<Component*> snapshot_;    // the list one step walks, kept for its storage
+  std::vector<Component*> stepping_[kSteps];  // the same, of the classes that override each step
+  std::vector<Component*> toStart_;     // enabled on an active object and never started, in order
   size_t forgotten_ = 0;
   uint64_t nextSequence_ = 1;
 };
