@@ -53,7 +53,8 @@ void NetworkTracer::Update() {
     totalbyteTmp = full;
     timeTmp = now;
   }
-  Detail = DetailText(full, totalbytePerSec, user, userbytePerSec);
+  // The text is for the screen: built only while it is shown.
+  if (ShowGUI) Detail = DetailText(full, totalbytePerSec, user, userbytePerSec);
 }
 
 void NetworkTracer::OnGUI() {
