@@ -3,6 +3,7 @@
 
 #include "game/character/character_system.h"
 #include "game/character/fps_controller.h"
+#include "game/items/object_placing.h"
 #include "game/items/placing_area.h"
 #include "game/items/view_holder.h"
 #include "runtime/audio/audio.h"
@@ -96,8 +97,13 @@ void FPSItemPlacing::OnAction() {
     Vec3 position;
     Quat rotation = placed->GetTransform().Rotation();
     PoseFor(hit, position, rotation);
-    if (CharacterSystem* holder = character.Get())
+    if (CharacterSystem* holder = character.Get()) {
+      // What the server would refuse is not asked for, and costs nothing: the unit stays in the bag.
+      if (!PlacementRefusal(*holder, position, ItemID, "").empty() ||
+          !sendBudget_->Take(Time::Now(), PlacingLimits::kPerSecond, PlacingLimits::kBurst))
+        return;
       holder->CallCommand(&CharacterSystem::CmdRequestSpawnObject, position, rotation, ItemID, std::string());
+    }
     PlayOnce(audioSource.Get(), SoundPlaced);
   }
   ConsumeOne();

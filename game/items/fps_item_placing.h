@@ -10,6 +10,7 @@
 // shows where the object will really go.
 #pragma once
 
+#include "game/core/command_budget.h"
 #include "game/items/fps_item_action.h"
 #include "runtime/physics/physics.h"
 
@@ -49,6 +50,9 @@ class FPSItemPlacing : public FPSItemAction {
   std::vector<std::string> KeyPair{""};
   Ref<GameObject> preplacingObject;  // the preview, on this machine only
   Ref<GameObject> objectToSnap;      // the snapping area accepted by the last ground test
+
+ private:
+  Transient<CommandBudget> sendBudget_;  // this machine's own count of the server's placing rate
 };
 
 }  // namespace morkel

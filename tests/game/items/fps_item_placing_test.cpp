@@ -6,6 +6,9 @@
 #include "game/character/character_system.h"
 #include "game/character/fps_controller.h"
 #include "game/items/fps_item_placing.h"
+#include "game/core/morkel.h"
+#include "game/items/item_data.h"
+#include "game/items/item_manager.h"
 #include "game/items/object_placing.h"
 #include "game/items/object_spawn.h"
 #include "game/items/objects_spawner.h"
@@ -173,6 +176,44 @@ TEST_F(FPSItemPlacingTest, HeldFirePlacesOncePerPressWithoutHoldFireAndFireRateA
     On(*host_, [&] { host_->Destroy(&view.GetGameObject()); });
     Step();
   }
+}
+
+TEST_F(FPSItemPlacingTest, HeldFireAsksOnlyForWhatTheServerTakesAndEveryUnitIsPlacedOrKept) {
+  ItemData* wall = nullptr;
+  On(*host_, [&] {
+    wall = Morkel::itemManager()->GetItemDataByName("Peg");  // its view places a "TestPlaced"
+    ASSERT_NE(wall, nullptr);
+    own_->inventory->RemoveAllItem();
+    own_->inventory->AddItemByItemDataNoLimit(wall, 20, 0, -1);
+    own_->GetTransform().SetPosition(Vec3(100, 8.5f, 101));  // the test view's reach is the margin's
+  });
+  // Faster than the server's placing rate (a burst, then four a second).
+  FPSItemPlacing& view = Hold([&](FPSItemPlacing& placing) {
+    placing.ItemID = wall->ItemID;
+    placing.Item = &wall->GetGameObject();
+    placing.ItemUsed = wall;
+    placing.HoldFire = true;
+    placing.FireRate = 0.05f;
+  });
+  AimFrom(Vec3(100, 10, 99));
+  for (int frame = 0; frame < 100; ++frame) {  // two seconds
+    On(*host_, [&] { view.Trigger(); });
+    Step();
+  }
+  size_t placed = 0;
+  On(*host_, [&] {
+    host_->ForEachActiveObject([&](GameObject& object) {
+      for (const auto& component : object.Components())
+        if (std::string_view(component->TypeName()) == "TestPlaced") ++placed;
+      return true;
+    });
+  });
+  int32_t kept = 0;
+  On(*host_, [&] { kept = own_->inventory->GetItemNum(wall); });
+  EXPECT_GE(placed, 10u) << "a burst and then the rate";
+  EXPECT_LT(placed, 20u) << "not every press";
+  EXPECT_EQ(placed + static_cast<size_t>(kept), 20u) << "no unit is spent on a refused placement";
+  EXPECT_FALSE(host_->GetLog().Contains("CmdRequestSpawnObject refused")) << "nothing refused was asked for";
 }
 
 TEST_F(FPSItemPlacingTest, AUniqueIdIsThreeUpperCaseHexGroupsWithoutLeadingZeros) {
