@@ -1,5 +1,6 @@
 // enemy_spawner.cpp: the server's spawning step of an enemy zone.
 #include "game/ai/enemy_spawner.h"
+#include "game/ai/ai_manager.h"
 
 #include "game/core/morkel.h"
 #include "game/network/game_network.h"
@@ -54,16 +55,26 @@ Vec3 EnemySpawner::DropToGround(Vec3 point) {
 }
 
 bool EnemySpawner::PlayerNear() {
-  // Every tagged object is a walk of the whole level: a zone looks four times a second.
+  // A zone looks four times a second, through the AI registry's shared list of players when there is
+  // one (every zone and zombie shares its one walk of the level).
   const double now = Time::Now();
   if (now < nextLook_) return playerNear_;
   nextLook_ = now + kLookInterval;
-  playerNear_ = false;
   const Transform& transform = GetTransform();
   const Vec3 position = transform.Position();
   const float reach = transform.LossyScale().x;
+  auto near = [&](const GameObject* player) {
+    return player && Distance(player->GetTransform().Position(), position) < reach;
+  };
+  playerNear_ = false;
+  AIManager* registry = Morkel::aiManager();
+  if (TargetCollector* players = registry ? registry->FindTargetTag(PlayerTag) : nullptr) {
+    for (const Ref<GameObject>& player : players->Targets)
+      if (near(player.Get())) return playerNear_ = true;
+    return false;
+  }
   for (GameObject* player : GetGameObject().GetRuntime()->FindGameObjectsWithTag(PlayerTag))
-    if (Distance(player->GetTransform().Position(), position) < reach) return playerNear_ = true;
+    if (near(player)) return playerNear_ = true;
   return false;
 }
 
