@@ -77,7 +77,13 @@ void WheelCollider::SetCenter(Vec3 center) {
   else Refused("center", NAN, false);
 }
 
-Rigidbody* WheelCollider::AttachedRigidbody() const { return GetComponentInParent<Rigidbody>(); }
+Rigidbody* WheelCollider::AttachedRigidbody() const {
+  // Asked several times a step by the car's parts: the body found last stays while the wheel is under it.
+  if (Rigidbody* known = body_->Get(); known && GetTransform().IsChildOf(known->GetTransform())) return known;
+  Rigidbody* found = GetComponentInParent<Rigidbody>();
+  *body_ = found;
+  return found;
+}
 
 Vec3 WheelCollider::WorldCenter() const { return GetTransform().TransformPoint(center_); }
 

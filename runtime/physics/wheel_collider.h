@@ -97,6 +97,7 @@ class WheelCollider : public Component {
   Transient<Vec3> lastCenter_;    // for kinematic bodies, whose velocity the world does not know
   Transient<bool> hasLastCenter_;
   Transient<int> wheelsOnBody_;   // counted once: a car keeps its wheels
+  mutable Transient<Ref<Rigidbody>> body_;  // the last AttachedRigidbody
 };
 
 }  // namespace morkel
