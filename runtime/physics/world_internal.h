@@ -88,6 +88,7 @@ struct BodyNode {
 
   bool inWorld = false;
   bool kinematic = false;  // as the body was last added to the world
+  bool followersAsleep = false;  // its standalone followers sleep with it (FollowersSleepWithBodies)
   bool pending = false;
   bool massDirty = true;
   bool aabbDirty = false;
@@ -276,6 +277,9 @@ class PhysicsWorldImpl {
   // more than its CCD threshold in the step is swept again from where it was, and one that crossed a
   // static surface is put back on it with its velocity into the surface taken away.
   void SweepFastBodies();
+  // The standalone colliders that follow a body (a car's bumper trigger) sleep while it sleeps: they
+  // cannot move, so their pairs with scenery need no test; they wake with it.
+  void FollowersSleepWithBodies();
   // contacts.cpp
   void GatherContacts();
   void EndPairsOf(ColliderNode& node);

@@ -90,9 +90,21 @@ void PhysicsWorldImpl::Step(float deltaTime) {
   TakeHold();
   world_.stepSimulation(deltaTime, 0, deltaTime);
   SweepFastBodies();
+  FollowersSleepWithBodies();
   WriteBack();
   GatherContacts();
   DeliverContacts();
+}
+
+void PhysicsWorldImpl::FollowersSleepWithBodies() {
+  for (auto& node : bodies_) {
+    const bool asleep = node->inWorld && node->body->getActivationState() == ISLAND_SLEEPING;
+    if (asleep == node->followersAsleep) continue;
+    node->followersAsleep = asleep;
+    for (ColliderNode* member : node->members)
+      if (!member->inCompound && member->object)
+        member->object->forceActivationState(asleep ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
+  }
 }
 
 namespace {

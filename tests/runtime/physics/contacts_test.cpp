@@ -2,6 +2,7 @@
 // what happens when a side is disabled or destroyed.
 #include "tests/runtime/physics/physics_fixture.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace morkel::test {
@@ -151,6 +152,28 @@ TEST_F(Contacts, ABodysChildColliderReportsToItsOwnObjectAndToTheBodysObject) {
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[0], "Foot.CollisionEnter(Floor)");
   EXPECT_EQ(lines[1], "Crate.CollisionEnter(Floor)");
+}
+
+TEST_F(Contacts, ATriggerRidingASleepingBodyKeepsItsOverlapsAndStillSeesWhatComes) {
+  Floor();
+  GameObject& crate = Object("Crate", {0, 0.5f, 0});
+  crate.AddComponent<Rigidbody>();
+  crate.AddComponent<BoxCollider>().SetSize({1, 1, 1});
+  GameObject& sensor = Object("Sensor", {0, 0.5f, 0}, Identity(), &crate);
+  BoxCollider& zone = sensor.AddComponent<BoxCollider>();
+  zone.SetSize({1.2f, 1.2f, 1.2f});
+  zone.SetIsTrigger(true);
+  Journal(sensor);
+  Steps(200);  // settled and asleep
+  ASSERT_TRUE(crate.GetComponent<Rigidbody>()->IsSleeping());
+  TakeJournal();
+  Steps(5);
+  for (const std::string& line : TakeJournal()) EXPECT_EQ(line.find("TriggerExit"), std::string::npos) << line;
+
+  SphereCollider& ball = MovingBall({-3, 0.5f, 0});
+  Advance(ball, 0.5f, 5);  // centre at -0.5: inside the sensor
+  std::vector<std::string> lines = TakeJournal();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Sensor.TriggerEnter(Ball)"), lines.end());
 }
 
 TEST_F(Contacts, AnExceptionInACallbackIsLoggedAndTheWorldGoesOn) {
