@@ -1,8 +1,10 @@
 // drag_item.cpp: the drag sources and the shared drag icon.
 #include "game/ui/drag_item.h"
 
+#include "game/character/character_inventory.h"
 #include "game/character/mouse_lock.h"
 #include "game/core/morkel.h"
+#include "game/ui/drop_targets.h"
 #include "game/ui/gui_item_collector.h"
 #include "game/ui/player_hud_canvas.h"
 
@@ -96,6 +98,15 @@ Image* DragItem::Picture() {
 }
 
 void DragItem::Moving() { GetGameObject().SendMessage("Draging"); }
+
+void DragShortcut::OnEndDrag(PointerEventData& eventData) {
+  DragSource::OnEndDrag(eventData);
+  if (eventData.pointerCurrentRaycast.IsValid()) return;  // a drop target, or at least the interface
+  const DropShortcut* key = GetComponent<DropShortcut>();
+  CharacterInventory* local = PlayerHUDCanvas::LocalInventory();
+  if (key && local && local->GetItemCollectorByShortCutIndex(key->ShortcutIndex))
+    local->DeleteShortcut(nullptr, key->ShortcutIndex);
+}
 
 Image* DragShortcut::Picture() {
   GameObject* icon = GetGameObject().Child("Icon");

@@ -73,6 +73,10 @@ class DragItem : public DragSource {
 
 class DragShortcut : public DragSource {
   MORKEL_COMPONENT(DragShortcut, DragSource)
+ public:
+  // Let go where no interface is under the pointer (over the world): the key lets go of its item.
+  void OnEndDrag(PointerEventData& eventData) override;
+
  protected:
   int32_t Kind() const override { return DragIconHanddle::kShortcut; }
   // The slot's child named "Icon".

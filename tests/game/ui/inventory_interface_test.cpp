@@ -8,6 +8,7 @@
 #include "game/core/game_manager.h"
 #include "game/core/morkel.h"
 #include "game/items/item_data.h"
+#include "game/items/item_manager.h"
 #include "game/items/item_stocker.h"
 #include "game/network/player_manager.h"
 #include "game/ui/gui_item_collector.h"
@@ -149,6 +150,25 @@ TEST_F(InventoryInterfaceTest, ADropOnACellOfTheSameInventorySwapsTheTwoSlots) {
   cells = Cells("Inventory/Grid");
   ASSERT_EQ(cells.size(), 3u);
   EXPECT_EQ(cells[2]->GetComponent<GUIItemCollector>()->Num->GetText(), "2") << "the grid was rebuilt";
+}
+
+TEST_F(InventoryInterfaceTest, AShortcutDraggedOffTheBarOntoTheWorldLetsGoOfItsItem) {
+  Morkel::Slots().itemManager = &runtime_.CreateGameObject("Items").AddComponent<ItemManager>();  // shortcuts need one
+  ItemCollector* knife = Give(*own_, "Knife", 1);
+  ItemCollector* apple = Give(*own_, "Apple", 3);
+  knife->Shortcut = 0;
+  apple->Shortcut = 1;
+  own_->SetUpdateCount(own_->UpdateCount + 1);
+  Open("Inventory");
+  GameObject& first = *hud_->GetGameObject().Child("Canvas/Shortcuts/Slot1");
+  GameObject& second = *hud_->GetGameObject().Child("Canvas/Shortcuts/Slot2");
+  Drag(Centre(first), Centre(second));
+  EXPECT_EQ(knife->Shortcut, 1) << "onto another key: the two change places";
+  EXPECT_EQ(apple->Shortcut, 0);
+  Drag(Centre(second), Vec2(20, 300));  // the left edge: nothing of the interface there
+  EXPECT_EQ(knife->Shortcut, -1) << "off the bar: the key is free";
+  EXPECT_EQ(apple->Shortcut, 0) << "the other key keeps its item";
+  EXPECT_FALSE(hud_->ImageDrag->GetGameObject().ActiveSelf());
 }
 
 TEST_F(InventoryInterfaceTest, AShopsCellDroppedOnTheInventoryChangesNothing) {
