@@ -8,6 +8,7 @@
 #include "game/network/game_network.h"
 #include "game/network/network_tracer_log.h"
 #include "game/save/store_paths.h"
+#include "runtime/anim/animation_poses.h"
 #include "runtime/ui/gui.h"
 
 #include <CLI/CLI.hpp>
@@ -102,6 +103,8 @@ int main(int argc, char** argv) {
   runtime.GetLog().Info(std::string("morkel-server ") + MORKEL_VERSION + " hosting " + level);
   // Nobody looks at a dedicated host: it runs no GUI frame.
   if (morkel::Gui* gui = runtime.FindService<morkel::Gui>()) gui->SetEnabled(false);
+  // Nor does anything on it read the poses its animators write: they keep their states and events only.
+  runtime.Service<morkel::AnimationPoses>().SetWritten(false);
   if (!runtime.LoadSceneNow("bootstrap")) return morkel::exit_code::kNoSuchScene;
   if (!trafficLog.empty()) morkel::InstallTrafficLog(runtime, trafficLog);
   // Known before the first frame's starts: a host that plays no one takes no user ID of its own.

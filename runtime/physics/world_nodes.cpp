@@ -75,6 +75,7 @@ void PhysicsWorldImpl::Add(Collider& collider) {
 void PhysicsWorldImpl::Remove(Collider& collider) {
   ColliderNode* node = *collider.node_;
   if (!node) return;
+  StructureChanged();
   EndPairsOf(*node);
   Detach(*node);
   if (node->pending) std::erase(pendingColliders_, node);
@@ -258,6 +259,7 @@ void PhysicsWorldImpl::RemoveStandalone(ColliderNode& node) {
 }
 
 void PhysicsWorldImpl::RefreshProxy(btCollisionObject& object) {
+  StructureChanged();
   if (object.getBroadphaseHandle()) world_.refreshBroadphaseProxy(&object);
 }
 
@@ -301,6 +303,7 @@ void PhysicsWorldImpl::Add(Rigidbody& rigidbody) {
 void PhysicsWorldImpl::Remove(Rigidbody& rigidbody) {
   BodyNode* node = *rigidbody.node_;
   if (!node) return;
+  StructureChanged();
   std::vector<ColliderNode*> members = node->members;
   for (ColliderNode* member : members) {
     Detach(*member);

@@ -45,6 +45,7 @@ bool PhysicsWorldImpl::TransformsChangedSinceLastLook() {
 void PhysicsWorldImpl::Sync() {
   bool moved = TransformsChangedSinceLastLook();
   for (ColliderNode* node : terrains_) static_cast<TerrainCollider*>(node->collider)->FollowTerrain();
+  if (!pendingBodies_.empty() || !pendingColliders_.empty()) StructureChanged();
 
   // New bodies join first and claim the colliders below them.
   for (size_t i = 0; i < pendingBodies_.size(); ++i) {
@@ -168,11 +169,13 @@ void PhysicsWorldImpl::SyncCollider(ColliderNode& node) {
   node.syncedStamp = stamp;
   if (!node.shape) {
     // Left out for its scale: perhaps the scale is good now.
+    StructureChanged();
     node.needsShape = true;
     Resolve(node);
     return;
   }
   if (HierarchyKey(node.collider->GetGameObject()) != node.hierarchyKey) {
+    StructureChanged();
     Resolve(node);
     return;
   }
@@ -180,6 +183,7 @@ void PhysicsWorldImpl::SyncCollider(ColliderNode& node) {
     Vec3 lossy = transform.LossyScale();
     Vec3 scale{std::abs(lossy.x), std::abs(lossy.y), std::abs(lossy.z)};
     if (SqrMagnitude(scale - node.scale) > 1e-12f) {
+      StructureChanged();
       node.needsShape = true;
       Resolve(node);
       return;
@@ -190,6 +194,7 @@ void PhysicsWorldImpl::SyncCollider(ColliderNode& node) {
     btTransform local = BodyFrame(body).inverse() * ColliderPose(node);
     if (!IsFinite(local) || SameTransform(local, node.localInBody)) return;
     node.localInBody = local;
+    StructureChanged();
     for (int i = 0; i < body.compound->getNumChildShapes(); ++i)
       if (body.compound->getChildShape(i) == node.shape.get()) body.compound->updateChildTransform(i, local, false);
     body.aabbDirty = true;
