@@ -354,7 +354,7 @@ CollisionFlags PhysicsWorldImpl::MoveController(CharacterController& controller,
     node->lastMove.reset();
     Transform& transform = controller.GetTransform();
     transform.SetPosition(transform.Position() + delta);
-    AbsorbOwnMoves({&controller.GetGameObject()});
+    AbsorbControllerMove(*node);
   } else {
     if (!node->lastMove) node->lastMove = std::make_unique<RepeatMove>();
     RepeatMove& last = *node->lastMove;

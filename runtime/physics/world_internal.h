@@ -77,6 +77,11 @@ struct ColliderNode {
   Vec3 scale{1, 1, 1};
   int layer = 0;
   std::unique_ptr<RepeatMove> lastMove;  // a controller's last move that ended where it began
+  // A controller's own object and everything below it: the bodies and colliders its moves carry along,
+  // as found under the world's structure count `carriedStructure`.
+  std::vector<ColliderNode*> carriedColliders;
+  std::vector<BodyNode*> carriedBodies;
+  uint64_t carriedStructure = ~uint64_t{0};
 };
 
 struct BodyNode {
@@ -258,7 +263,12 @@ class PhysicsWorldImpl {
   // Grows whenever a collider or body joins, leaves, or changes shape, layer, body or place in its
   // body: a remembered move is never answered again across such a change.
   uint64_t Structure() const { return structure_; }
-  void StructureChanged() { ++structure_; }
+  void StructureChanged() {
+    ++structure_;
+    sleepersKnown_ = false;
+  }
+  // Bodies may have fallen asleep (a step, Rigidbody.Sleep): the list of sleepers is made again.
+  void SleepersChanged() { sleepersKnown_ = false; }
 
  private:
   friend struct PairFilter;
@@ -298,6 +308,9 @@ class PhysicsWorldImpl {
   void SyncBody(BodyNode& node);
   void SyncCollider(ColliderNode& node);
   void SyncSubtree(GameObject& object);
+  void CollectSubtree(GameObject& object, ColliderNode& controller);
+  // After a controller's move, with nothing else moved since the last sync: AbsorbOwnMoves for its object.
+  void AbsorbControllerMove(ColliderNode& controller);
   btTransform ColliderPose(const ColliderNode& node) const;
   void PollLayers();
   void WriteBack();
@@ -329,6 +342,10 @@ class PhysicsWorldImpl {
   std::vector<BodyNode*> pendingBodies_;
   uint64_t nextSequence_ = 1;
   uint64_t structure_ = 0;
+  // The bodies asleep at the last look: a moving static collider wakes them by going through this short
+  // list instead of asking the broadphase for everything around it.
+  std::vector<BodyNode*> sleepers_;
+  bool sleepersKnown_ = false;
   uint32_t layerMasks_[kLayerCount];
   bool queriesHitTriggers_ = false;
   bool layerMatrixChanged_ = false;

@@ -235,6 +235,25 @@ void PhysicsWorldImpl::WakeAround(const btCollisionObject& object) {
 }
 
 void PhysicsWorldImpl::WakeWithin(btVector3 low, btVector3 high) {
+  constexpr size_t kFewSleepers = 32;
+  btVector3 margin(0.05f, 0.05f, 0.05f);
+  if (!sleepersKnown_) {
+    sleepers_.clear();
+    for (auto& body : bodies_)
+      if (body->inWorld && body->body->getActivationState() == ISLAND_SLEEPING) sleepers_.push_back(body.get());
+    sleepersKnown_ = true;
+  }
+  if (sleepers_.empty()) return;
+  if (sleepers_.size() <= kFewSleepers) {
+    btVector3 wideLow = low - margin, wideHigh = high + margin;
+    for (BodyNode* node : sleepers_) {
+      btRigidBody& body = *node->body;
+      const btBroadphaseProxy* proxy = body.getBroadphaseHandle();
+      if (!proxy || body.getActivationState() != ISLAND_SLEEPING) continue;
+      if (TestAabbAgainstAabb2(wideLow, wideHigh, proxy->m_aabbMin, proxy->m_aabbMax)) body.activate(true);
+    }
+    return;
+  }
   struct Waker final : btBroadphaseAabbCallback {
     bool process(const btBroadphaseProxy* proxy) override {
       auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
@@ -242,7 +261,6 @@ void PhysicsWorldImpl::WakeWithin(btVector3 low, btVector3 high) {
       return true;
     }
   } waker;
-  btVector3 margin(0.05f, 0.05f, 0.05f);
   broadphase_.aabbTest(low - margin, high + margin, waker);
 }
 

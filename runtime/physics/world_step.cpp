@@ -90,6 +90,7 @@ void PhysicsWorldImpl::Step(float deltaTime) {
 
   TakeHold();
   world_.stepSimulation(deltaTime, 0, deltaTime);
+  SleepersChanged();
   SweepFastBodies();
   WriteBack();
   GatherContacts();

@@ -236,6 +236,27 @@ void PhysicsWorldImpl::SyncSubtree(GameObject& object) {
   for (const auto& child : object.Children()) SyncSubtree(*child);
 }
 
+void PhysicsWorldImpl::CollectSubtree(GameObject& object, ColliderNode& controller) {
+  for (Rigidbody* body : object.GetComponents<Rigidbody>())
+    if (BodyNode* node = NodeOf(*body)) controller.carriedBodies.push_back(node);
+  for (Collider* collider : object.GetComponents<Collider>())
+    if (ColliderNode* node = NodeOf(*collider)) controller.carriedColliders.push_back(node);
+  for (const auto& child : object.Children()) CollectSubtree(*child, controller);
+}
+
+void PhysicsWorldImpl::AbsorbControllerMove(ColliderNode& controller) {
+  // Any collider or body joining, leaving or changing parent below the object counts in the structure.
+  if (controller.carriedStructure != structure_) {
+    controller.carriedColliders.clear();
+    controller.carriedBodies.clear();
+    CollectSubtree(controller.collider->GetGameObject(), controller);
+    controller.carriedStructure = structure_;
+  }
+  for (BodyNode* body : controller.carriedBodies) SyncBody(*body);
+  for (ColliderNode* node : controller.carriedColliders) SyncCollider(*node);
+  TransformsChangedSinceLastLook();
+}
+
 void PhysicsWorldImpl::AbsorbOwnMoves(const std::vector<GameObject*>& roots) {
   for (GameObject* root : roots) SyncSubtree(*root);
   TransformsChangedSinceLastLook();

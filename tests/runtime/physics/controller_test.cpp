@@ -188,6 +188,31 @@ TEST_F(Controller, IgnoresItsOwnHitBoxesWhichRaysStillHit) {
   EXPECT_EQ(hit.collider->Name(), "Arm");  // the hit boxes moved with the controller
 }
 
+// Hit boxes that join the controller's object, or leave it, between two moves: those below it at the
+// move go with it, one taken away stays where it was left.
+TEST_F(Controller, HitBoxesGoWithItsMovesFromTheFirstMoveAfterTheyJoinUntilTheyLeave) {
+  player_->Move({0, -0.5f, 0});
+  auto rayAt = [&](float x) {
+    RaycastHit hit;
+    bool met = Physics::Raycast({x, Position().y + 0.3f, -5}, {0, 0, 1}, hit, 10, 1u << 5);
+    return met ? hit.collider->Name() : std::string("nothing");
+  };
+  player_->Move({1, 0, 0});  // its carried colliders known before the arm comes
+  GameObject& arm = Object("Arm", Position() + Vec3(0.8f, 0.3f, 0), Identity(), &player_->GetGameObject());
+  arm.SetLayer(5);
+  arm.AddComponent<SphereCollider>().SetRadius(0.3f);
+  player_->Move({1, 0, 0});
+  EXPECT_NEAR(Position().x, 2, 1e-3f);
+  EXPECT_EQ(rayAt(2.8f), "Arm") << "the new hit box went with the move";
+  EXPECT_EQ(rayAt(1.8f), "nothing");
+
+  arm.GetTransform().SetParent(nullptr);
+  player_->Move({-1, 0, 0});
+  EXPECT_NEAR(Position().x, 1 - 0.08f, 0.005f) << "pushed first out of the arm left in its skin";
+  EXPECT_EQ(rayAt(2.8f), "Arm") << "left behind";
+  EXPECT_EQ(rayAt(1.8f), "nothing");
+}
+
 TEST_F(Controller, TriggersSeeTheControllerWalkThrough) {
   BoxCollider& ladder = Box("Ladder", {2, 1.2f, 0}, {1, 2, 2});  // clear of the floor
   ladder.SetIsTrigger(true);
