@@ -78,6 +78,7 @@ QueryFilter MoveFilter(const PhysicsWorldImpl& world, const CharacterController&
   filter.layerMask = world.CollidingLayers(controller.GetGameObject().Layer());
   filter.hitTriggers = false;
   filter.skipHierarchy = &controller.GetGameObject();
+  filter.terrainsBelowOnly = true;
   return filter;
 }
 
@@ -160,7 +161,9 @@ class Mover {
     float up = std::max(offset.y, 0.0f);
     float down = std::max(-offset.y, 0.0f);
     Vec3 side{offset.x, 0, offset.z};
-    bool sideways = SqrMagnitude(side) > 1e-12f;
+    // A sideways part too short to slide (see Slide) takes no lift either: it would only rise and land
+    // where it began.
+    bool sideways = SqrMagnitude(side) >= minMove_ * minMove_;
     float step = useStep && sideways ? stepOffset_ : 0;
     walk.stepped = step > 0;
 

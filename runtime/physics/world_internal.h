@@ -121,6 +121,9 @@ struct QueryFilter {
   uint32_t layerMask = kDefaultQueryMask;
   bool hitTriggers = false;
   const GameObject* skipHierarchy = nullptr;  // this object and everything below it
+  // A controller's move starts above every terrain (what began inside was pushed out): a sweep of it
+  // straight up leaves each of a heightfield's triangles and need not look at them.
+  bool terrainsBelowOnly = false;
 };
 
 // One contact callback due: `contacts` are as seen from a (normals towards a).
