@@ -39,6 +39,7 @@ struct Walk {
   std::vector<ControllerColliderHit> touches;
   bool stepped = false;       // lifted by the step offset
   bool steepLanding = false;  // the lift ended on ground it may not stand on
+  bool pushed = false;        // pushed out of an overlap before moving
 };
 
 // The deepest overlap of a shape with what the filter accepts, as the push that ends it.
@@ -135,6 +136,7 @@ class Mover {
   Walk Run(Vec3 start, Vec3 offset) {
     Walk total;
     total.position = Depenetrate(start);
+    total.pushed = total.position != start;
     float reach = std::max(shape_.getRadius(), 0.25f);
     int pieces = std::clamp(static_cast<int>(std::ceil(Magnitude(offset) / reach)), 1, kMaxPieces);
     Vec3 piece = offset / static_cast<float>(pieces);
@@ -318,12 +320,15 @@ class Mover {
 std::vector<SeenObject> PhysicsWorldImpl::Surround(const CharacterController& controller, Vec3 start, Vec3 offset) {
   QueryFilter filter = MoveFilter(*this, controller);
   float radius = controller.WorldRadius() + controller.SkinWidth();
-  float halfHeight = std::max(controller.WorldHeight() * 0.5f, radius);
-  // The move, the lift, the probes and the shapes' margins all stay within this reach.
-  float reach = Magnitude(offset) + controller.StepOffset() + 0.25f;
-  Vec3 half{radius + reach, halfHeight + controller.SkinWidth() + reach, radius + reach};
+  float halfHeight = std::max(controller.WorldHeight() * 0.5f, radius) + controller.SkinWidth();
+  // The swept capsule's box over the move and the lift (a move that ended where it began was pushed out
+  // of nothing), grown by the probes' reach and the shapes' margins.
+  constexpr float kPad = 0.15f;
+  Vec3 half{radius + kPad, halfHeight + kPad, radius + kPad};
+  Vec3 low = Min(start, start + offset) - half;
+  Vec3 high = Max(start, start + offset) + half + Vector3::up * controller.StepOffset();
   Surroundings around(*this, filter);
-  broadphase_.aabbTest(ToBt(start - half), ToBt(start + half), around);
+  broadphase_.aabbTest(ToBt(low), ToBt(high), around);
   std::sort(around.seen.begin(), around.seen.end());
   return std::move(around.seen);
 }
@@ -353,11 +358,14 @@ CollisionFlags PhysicsWorldImpl::MoveController(CharacterController& controller,
   Mover mover(*this, controller);
   Walk walk = mover.Run(start, offset);
   Vec3 delta = walk.position - start;
-  if (IsFinite(delta) && SqrMagnitude(delta) > 0) {
-    node->lastMove.reset();
+  bool moved = IsFinite(delta) && SqrMagnitude(delta) > 0;
+  if (moved) {
     Transform& transform = controller.GetTransform();
     transform.SetPosition(transform.Position() + delta);
     AbsorbControllerMove(*node);
+  }
+  if (moved || walk.pushed || !IsFinite(delta)) {
+    node->lastMove.reset();
   } else {
     if (!node->lastMove) node->lastMove = std::make_unique<RepeatMove>();
     RepeatMove& last = *node->lastMove;
