@@ -62,6 +62,19 @@ bool AICharacterController::ObstacleCheckDue(double now) const {
   return walking && (obstacleCheckTemp < 0 || now >= obstacleCheckTemp + kObstacleCheckInterval);
 }
 
+void AICharacterController::FixedUpdate() {
+  if (!IsServer()) return;
+  CharacterSystem* own = LivingCharacter();
+  if (!own) return;
+  const double now = Time::Now();
+  if (ObstacleCheckDue(now)) {
+    obstacleCheckTemp = now;
+    FrontObstacleChecker();
+  } else if (CharacterMotor* motor = own->Motor.Get()) {
+    motor->inputJump = false;
+  }
+}
+
 void AICharacterController::Update() {
   IdleSoundStep();
   if (!IsServer()) return;
@@ -75,13 +88,6 @@ void AICharacterController::Update() {
   const float dist = Distance(PositionTarget, position);
   targetDirectiom = PositionTarget - position;
   TurningStep(frame);
-  const double now = Time::Now();
-  if (ObstacleCheckDue(now)) {
-    obstacleCheckTemp = now;
-    FrontObstacleChecker();
-  } else if (CharacterMotor* motor = own->Motor.Get()) {
-    motor->inputJump = false;
-  }
 
   if (!ObjectTarget) {
     TargetSearch();

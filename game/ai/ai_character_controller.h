@@ -2,8 +2,9 @@
 // or follows its target, turns towards the point it walks to, walks there through the character's own
 // movement (MoveToPosition), jumps when something stands right in front of it and attacks targets in
 // reach; without a target it wanders round its start point. The look for something in front is taken
-// only while the character walks or has a target, at most kObstacleCheckInterval apart (a ray costs
-// the physics world a look at every pose that changed since the last query); a press lasts one frame.
+// at a fixed step, only while the character walks or has a target and at most kObstacleCheckInterval
+// apart: there it follows the characters' moves, which leave the physics world nothing new to place
+// (a ray after a frame's turns costs a look at every pose that changed); a press lasts one step.
 #pragma once
 
 #include "game/ai/ai_controller.h"
@@ -17,6 +18,7 @@ class AICharacterController : public AIController {
   void VisitFields(FieldVisitor& v) override;
   void Start() override;
   void Update() override;
+  void FixedUpdate() override;  // the look in front (on the server, for a living character)
 
   // The jump decision: a ray kObstacleReach long along the character's forward axis, from knee height
   // (kObstacleRayHeight above its feet, so the ground it stands on is not an obstacle), that meets
