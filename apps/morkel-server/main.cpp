@@ -8,6 +8,7 @@
 #include "game/network/game_network.h"
 #include "game/network/network_tracer_log.h"
 #include "game/save/store_paths.h"
+#include "runtime/anim/animation_poses.h"
 #include "runtime/ui/gui.h"
 
 #include <CLI/CLI.hpp>
@@ -103,6 +104,8 @@ int main(int argc, char** argv) {
   // Nobody looks at a dedicated host: it runs no GUI frame and lays out no canvas. (The facility is made
   // here: the scene's first canvas would make it enabled.)
   runtime.Service<morkel::Gui>().SetEnabled(false);
+  // Nor does anything on it read the poses its animators write: they keep their states and events only.
+  runtime.Service<morkel::AnimationPoses>().SetWritten(false);
   if (!runtime.LoadSceneNow("bootstrap")) return morkel::exit_code::kNoSuchScene;
   if (!trafficLog.empty()) morkel::InstallTrafficLog(runtime, trafficLog);
   // Known before the first frame's starts: a host that plays no one takes no user ID of its own.

@@ -54,6 +54,27 @@ void AICharacterController::FrontObstacleChecker() {
   }
 }
 
+bool AICharacterController::ObstacleCheckDue(double now) const {
+  const CharacterSystem* own = character.Get();
+  const CharacterMotor* motor = own ? own->Motor.Get() : nullptr;
+  if (!motor) return false;
+  const bool walking = SqrMagnitude(motor->inputMoveDirection) > 0 || ObjectTarget;
+  return walking && (obstacleCheckTemp < 0 || now >= obstacleCheckTemp + kObstacleCheckInterval);
+}
+
+void AICharacterController::FixedUpdate() {
+  if (!IsServer()) return;
+  CharacterSystem* own = LivingCharacter();
+  if (!own) return;
+  const double now = Time::Now();
+  if (ObstacleCheckDue(now)) {
+    obstacleCheckTemp = now;
+    FrontObstacleChecker();
+  } else if (CharacterMotor* motor = own->Motor.Get()) {
+    motor->inputJump = false;
+  }
+}
+
 void AICharacterController::Update() {
   IdleSoundStep();
   if (!IsServer()) return;
@@ -67,7 +88,6 @@ void AICharacterController::Update() {
   const float dist = Distance(PositionTarget, position);
   targetDirectiom = PositionTarget - position;
   TurningStep(frame);
-  FrontObstacleChecker();
 
   if (!ObjectTarget) {
     TargetSearch();

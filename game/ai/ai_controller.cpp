@@ -77,11 +77,12 @@ void AIController::TargetSearch() {
     for (const Ref<GameObject>& entry : collector->Targets) {
       GameObject* candidate = entry.Get();
       if (!candidate) continue;
-      auto* damage = candidate->GetComponent<DamageManager>();
-      if (!damage || !damage->IsAlive) continue;
       const float d = Distance(candidate->GetTransform().Position(), position);
       const bool inRange = d <= DistanceMoveTo || d <= DistanceAttack || RushMode;
-      if (d <= best && inRange && ObjectTarget.Get() != candidate) {
+      if (!(d <= best && inRange && ObjectTarget.Get() != candidate)) continue;
+      // Only a candidate nearer than the best so far is asked whether it lives (a component lookup).
+      auto* damage = candidate->GetComponent<DamageManager>();
+      if (damage && damage->IsAlive) {
         ObjectTarget = candidate;
         best = d;
       }

@@ -1,6 +1,8 @@
 // animator.cpp: the animator's parameters, transitions, layer blending, the joint pass and the pose.
 #include "runtime/anim/animator.h"
 
+#include "runtime/anim/animation_poses.h"
+
 #include "runtime/core/game_object.h"
 #include "runtime/core/log.h"
 #include "runtime/core/registry.h"
@@ -403,7 +405,10 @@ void Animator::Advance(Layer& layer, Playing& playing, float deltaTime, bool fir
 void Animator::Evaluate(float deltaTime) {
   if (!bound_->built) Build();
   Bound& b = *bound_;
-  std::fill(b.pose.begin(), b.pose.end(), JointPose{});
+  Runtime* runtime = GetGameObject().GetRuntime();
+  const AnimationPoses* poses = runtime ? runtime->FindService<AnimationPoses>() : nullptr;
+  const bool writes = !poses || poses->Written();
+  if (writes) std::fill(b.pose.begin(), b.pose.end(), JointPose{});
   for (size_t l = 0; l < b.layers.size(); ++l) {
     Layer& layer = b.layers[l];
     TakeTransitions(layer);
@@ -416,6 +421,7 @@ void Animator::Evaluate(float deltaTime) {
       live.fade += deltaTime;
       if (live.fade >= live.fadeDuration) live.fadeDuration = 0;
     }
+    if (!writes) continue;
     std::fill(b.layerWeight.begin(), b.layerWeight.end(), 0.0f);
     float blendIn = live.fadeDuration > 0 ? Clamp01(live.fade / live.fadeDuration) : 1.0f;
     if (blendIn < 1) SampleState(live, live.previous, 1 - blendIn);
@@ -428,6 +434,7 @@ void Animator::Evaluate(float deltaTime) {
       b.pose[j].offset = Lerp(b.pose[j].offset, b.layerPose[j].offset, w);
     }
   }
+  if (!writes) return;
   // The joint pass: components set joints' local rotations over the clips' pose.
   std::fill(b.ik.begin(), b.ik.end(), std::nullopt);
   b.inIK = true;

@@ -5,6 +5,12 @@
 // far from what it touches. Each sweep stops a hair short of the surface (kBackoff along its normal).
 // Before moving, overlaps deeper than kPenetrationSlop (something moved into the capsule, or the capsule
 // grew) are pushed out along their contact normals.
+//
+// A move that ends where it began (a character standing on the ground, pressed down at every step, or
+// walking into a wall) is remembered with every collision object around it that it could meet; the same
+// move from the same place, with the same capsule, while none of those objects moved, changed its box or
+// left and no collider or body changed in the world, is answered with the remembered result and its
+// touches: the queries would find the same.
 #include "runtime/physics/world_internal.h"
 
 #include "runtime/core/game_object.h"
@@ -33,6 +39,7 @@ struct Walk {
   std::vector<ControllerColliderHit> touches;
   bool stepped = false;       // lifted by the step offset
   bool steepLanding = false;  // the lift ended on ground it may not stand on
+  bool pushed = false;        // pushed out of an overlap before moving
 };
 
 // The deepest overlap of a shape with what the filter accepts, as the push that ends it.
@@ -67,6 +74,51 @@ class PushOut final : public btCollisionWorld::ContactResultCallback {
   const btCollisionObject& query_;
 };
 
+QueryFilter MoveFilter(const PhysicsWorldImpl& world, const CharacterController& controller) {
+  QueryFilter filter;
+  filter.layerMask = world.CollidingLayers(controller.GetGameObject().Layer());
+  filter.hitTriggers = false;
+  filter.skipHierarchy = &controller.GetGameObject();
+  filter.terrainsBelowOnly = true;
+  return filter;
+}
+
+// Every collision object that a move of `offset` from `start` could meet: the objects whose broadphase
+// boxes touch the capsule's box grown by the move, the lift and the probes, and that the filter takes.
+class Surroundings final : public btBroadphaseAabbCallback {
+ public:
+  Surroundings(const PhysicsWorldImpl& world, const QueryFilter& filter) : world_(world), filter_(filter) {}
+  bool process(const btBroadphaseProxy* proxy) override {
+    auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (!world_.MayAccept(object, filter_)) return true;
+    SeenObject& one = seen.emplace_back();
+    one.object = object;
+    one.shape = object->getCollisionShape();
+    one.pose = object->getWorldTransform();
+    one.low = proxy->m_aabbMin;
+    one.high = proxy->m_aabbMax;
+    if (object->getUserIndex() == kBodyRole) {
+      const btCompoundShape& compound = *static_cast<const BodyNode*>(object->getUserPointer())->compound;
+      int parts = std::min(compound.getNumChildShapes(), 64);
+      for (int i = 0; i < parts; ++i) {
+        auto* node = static_cast<const ColliderNode*>(compound.getChildShape(i)->getUserPointer());
+        if (node && world_.Accepts(*node, filter_)) one.acceptedParts |= uint64_t{1} << i;
+      }
+    }
+    return true;
+  }
+  std::vector<SeenObject> seen;
+
+ private:
+  const PhysicsWorldImpl& world_;
+  const QueryFilter& filter_;
+};
+
+bool SamePlace(const SeenObject& a, const SeenObject& b) {
+  return a.object == b.object && a.shape == b.shape && a.pose == b.pose && a.low == b.low && a.high == b.high &&
+         a.acceptedParts == b.acceptedParts;
+}
+
 class Mover {
  public:
   Mover(PhysicsWorldImpl& world, CharacterController& controller)
@@ -78,14 +130,13 @@ class Mover {
         bottom_(shape_.getHalfHeight() + shape_.getRadius()),
         stepOffset_(controller.StepOffset()),
         minMove_(std::max(controller.MinMoveDistance(), 1e-5f)) {
-    filter_.layerMask = world.CollidingLayers(controller.GetGameObject().Layer());
-    filter_.hitTriggers = false;
-    filter_.skipHierarchy = &controller.GetGameObject();
+    filter_ = MoveFilter(world, controller);
   }
 
   Walk Run(Vec3 start, Vec3 offset) {
     Walk total;
     total.position = Depenetrate(start);
+    total.pushed = total.position != start;
     float reach = std::max(shape_.getRadius(), 0.25f);
     int pieces = std::clamp(static_cast<int>(std::ceil(Magnitude(offset) / reach)), 1, kMaxPieces);
     Vec3 piece = offset / static_cast<float>(pieces);
@@ -112,7 +163,9 @@ class Mover {
     float up = std::max(offset.y, 0.0f);
     float down = std::max(-offset.y, 0.0f);
     Vec3 side{offset.x, 0, offset.z};
-    bool sideways = SqrMagnitude(side) > 1e-12f;
+    // A sideways part too short to slide (see Slide) takes no lift either: it would only rise and land
+    // where it began.
+    bool sideways = SqrMagnitude(side) >= minMove_ * minMove_;
     float step = useStep && sideways ? stepOffset_ : 0;
     walk.stepped = step > 0;
 
@@ -264,19 +317,71 @@ class Mover {
 
 }  // namespace
 
+std::vector<SeenObject> PhysicsWorldImpl::Surround(const CharacterController& controller, Vec3 start, Vec3 offset) {
+  QueryFilter filter = MoveFilter(*this, controller);
+  float radius = controller.WorldRadius() + controller.SkinWidth();
+  float halfHeight = std::max(controller.WorldHeight() * 0.5f, radius) + controller.SkinWidth();
+  // The swept capsule's box over the move and the lift (a move that ended where it began was pushed out
+  // of nothing), grown by the probes' reach and the shapes' margins.
+  constexpr float kPad = 0.15f;
+  Vec3 half{radius + kPad, halfHeight + kPad, radius + kPad};
+  Vec3 low = Min(start, start + offset) - half;
+  Vec3 high = Max(start, start + offset) + half + Vector3::up * controller.StepOffset();
+  Surroundings around(*this, filter);
+  broadphase_.aabbTest(ToBt(low), ToBt(high), around);
+  std::sort(around.seen.begin(), around.seen.end());
+  return std::move(around.seen);
+}
+
+bool PhysicsWorldImpl::Repeats(const RepeatMove& last, const CharacterController& controller, Vec3 start,
+                               Vec3 offset) {
+  if (last.structure != structure_ || last.start != start || last.offset != offset ||
+      last.radius != controller.WorldRadius() || last.height != controller.WorldHeight() ||
+      last.skin != controller.SkinWidth() || last.slope != controller.SlopeLimit() ||
+      last.step != controller.StepOffset() || last.minMove != controller.MinMoveDistance() ||
+      last.layerMask != CollidingLayers(controller.GetGameObject().Layer()))
+    return false;
+  std::vector<SeenObject> now = Surround(controller, start, offset);
+  return std::equal(now.begin(), now.end(), last.seen.begin(), last.seen.end(), SamePlace);
+}
+
 CollisionFlags PhysicsWorldImpl::MoveController(CharacterController& controller, Vec3 offset,
                                                 std::vector<ControllerColliderHit>& touches) {
   Sync();
   ColliderNode* node = NodeOf(controller);
   if (!node || !node->object) return CollisionFlags::None;
-  Mover mover(*this, controller);
   Vec3 start = controller.WorldCenter();
+  if (node->lastMove && Repeats(*node->lastMove, controller, start, offset)) {
+    touches = node->lastMove->touches;
+    return node->lastMove->flags;
+  }
+  Mover mover(*this, controller);
   Walk walk = mover.Run(start, offset);
   Vec3 delta = walk.position - start;
-  if (IsFinite(delta) && SqrMagnitude(delta) > 0) {
+  bool moved = IsFinite(delta) && SqrMagnitude(delta) > 0;
+  if (moved) {
     Transform& transform = controller.GetTransform();
     transform.SetPosition(transform.Position() + delta);
-    AbsorbOwnMoves({&controller.GetGameObject()});
+    AbsorbControllerMove(*node);
+  }
+  if (moved || walk.pushed || !IsFinite(delta)) {
+    node->lastMove.reset();
+  } else {
+    if (!node->lastMove) node->lastMove = std::make_unique<RepeatMove>();
+    RepeatMove& last = *node->lastMove;
+    last.structure = structure_;
+    last.start = start;
+    last.offset = offset;
+    last.radius = controller.WorldRadius();
+    last.height = controller.WorldHeight();
+    last.skin = controller.SkinWidth();
+    last.slope = controller.SlopeLimit();
+    last.step = controller.StepOffset();
+    last.minMove = controller.MinMoveDistance();
+    last.layerMask = CollidingLayers(controller.GetGameObject().Layer());
+    last.flags = walk.flags;
+    last.touches = walk.touches;
+    last.seen = Surround(controller, start, offset);
   }
   touches = std::move(walk.touches);
   return walk.flags;

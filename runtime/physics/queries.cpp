@@ -277,7 +277,11 @@ class SweepCallback final : public btCollisionWorld::ConvexResultCallback {
   SweepCallback(const PhysicsWorldImpl& world, const QueryFilter& filter, btVector3 direction, bool skipStart)
       : world_(world), filter_(filter), direction_(direction), skipStart_(skipStart) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return world_.MayAccept(static_cast<const btCollisionObject*>(proxy->m_clientObject), filter_);
+    auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (filter_.terrainsBelowOnly && direction_.y() >= 1 - 1e-6f && object &&
+        object->getCollisionShape()->getShapeType() == TERRAIN_SHAPE_PROXYTYPE)
+      return false;
+    return world_.MayAccept(object, filter_);
   }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& hit, bool normalInWorldSpace) override {
     int part = hit.m_localShapeInfo ? hit.m_localShapeInfo->m_triangleIndex : -1;

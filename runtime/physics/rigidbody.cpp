@@ -281,6 +281,7 @@ void Rigidbody::Sleep() {
   body->setLinearVelocity(btVector3(0, 0, 0));
   body->setAngularVelocity(btVector3(0, 0, 0));
   body->setActivationState(ISLAND_SLEEPING);
+  if (PhysicsWorldImpl* world = PhysicsWorldImpl::Find(*this)) world->SleepersChanged();
 }
 
 void Rigidbody::WakeUp() {

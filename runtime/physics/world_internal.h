@@ -42,6 +42,7 @@ uint64_t HierarchyKey(const GameObject& object);
 enum Role : int { kColliderRole = 1, kBodyRole = 2 };
 
 struct BodyNode;
+struct RepeatMove;
 
 struct ColliderNode {
   Collider* collider = nullptr;
@@ -75,6 +76,12 @@ struct ColliderNode {
   uint64_t hierarchyKey = 0;
   Vec3 scale{1, 1, 1};
   int layer = 0;
+  std::unique_ptr<RepeatMove> lastMove;  // a controller's last move that ended where it began
+  // A controller's own object and everything below it: the bodies and colliders its moves carry along,
+  // as found under the world's structure count `carriedStructure`.
+  std::vector<ColliderNode*> carriedColliders;
+  std::vector<BodyNode*> carriedBodies;
+  uint64_t carriedStructure = ~uint64_t{0};
 };
 
 struct BodyNode {
@@ -115,6 +122,9 @@ struct QueryFilter {
   uint32_t layerMask = kDefaultQueryMask;
   bool hitTriggers = false;
   const GameObject* skipHierarchy = nullptr;  // this object and everything below it
+  // A controller's move starts above every terrain (what began inside was pushed out): a sweep of it
+  // straight up leaves each of a heightfield's triangles and need not look at them.
+  bool terrainsBelowOnly = false;
 };
 
 // One contact callback due: `contacts` are as seen from a (normals towards a).
@@ -128,6 +138,28 @@ struct ContactEvent {
   Vec3 velocityA{0, 0, 0};
   Vec3 velocityB{0, 0, 0};
   Vec3 impulseOnA{0, 0, 0};
+};
+
+// One collision object a controller's move could meet, as it was: a move that ended where it began is
+// answered again, without a query, while every object around it is as it was (character_mover.cpp).
+struct SeenObject {
+  const btCollisionObject* object = nullptr;
+  const btCollisionShape* shape = nullptr;
+  btTransform pose;
+  btVector3 low{0, 0, 0}, high{0, 0, 0};  // its box in the broadphase
+  uint64_t acceptedParts = 0;             // of a body: which of its first 64 parts the move sees
+  bool operator<(const SeenObject& other) const { return object < other.object; }
+};
+
+struct RepeatMove {
+  uint64_t structure = 0;  // the world's structure count it was made under
+  Vec3 start{0, 0, 0};
+  Vec3 offset{0, 0, 0};
+  float radius = 0, height = 0, skin = 0, slope = 0, step = 0, minMove = 0;
+  uint32_t layerMask = 0;
+  CollisionFlags flags = CollisionFlags::None;
+  std::vector<ControllerColliderHit> touches;
+  std::vector<SeenObject> seen;  // sorted by object
 };
 
 struct SweepResult {
@@ -229,6 +261,20 @@ class PhysicsWorldImpl {
   // Moves the controller's transform; `touches` gets every contact of the move in order.
   CollisionFlags MoveController(CharacterController& controller, Vec3 offset,
                                 std::vector<ControllerColliderHit>& touches);
+  // The objects a move of `offset` from `start` could meet, as they are now (sorted), and whether the
+  // remembered move `last` is that move among the same objects.
+  std::vector<physics_detail::SeenObject> Surround(const CharacterController& controller, Vec3 start, Vec3 offset);
+  bool Repeats(const physics_detail::RepeatMove& last, const CharacterController& controller, Vec3 start,
+               Vec3 offset);
+  // Grows whenever a collider or body joins, leaves, or changes shape, layer, body or place in its
+  // body: a remembered move is never answered again across such a change.
+  uint64_t Structure() const { return structure_; }
+  void StructureChanged() {
+    ++structure_;
+    sleepersKnown_ = false;
+  }
+  // Bodies may have fallen asleep (a step, Rigidbody.Sleep): the list of sleepers is made again.
+  void SleepersChanged() { sleepersKnown_ = false; }
 
  private:
   friend struct PairFilter;
@@ -268,6 +314,9 @@ class PhysicsWorldImpl {
   void SyncBody(BodyNode& node);
   void SyncCollider(ColliderNode& node);
   void SyncSubtree(GameObject& object);
+  void CollectSubtree(GameObject& object, ColliderNode& controller);
+  // After a controller's move, with nothing else moved since the last sync: AbsorbOwnMoves for its object.
+  void AbsorbControllerMove(ColliderNode& controller);
   btTransform ColliderPose(const ColliderNode& node) const;
   void PollLayers();
   void WriteBack();
@@ -301,6 +350,11 @@ class PhysicsWorldImpl {
   std::vector<ColliderNode*> pendingColliders_;
   std::vector<BodyNode*> pendingBodies_;
   uint64_t nextSequence_ = 1;
+  uint64_t structure_ = 0;
+  // The bodies asleep at the last look: a moving static collider wakes them by going through this short
+  // list instead of asking the broadphase for everything around it.
+  std::vector<BodyNode*> sleepers_;
+  bool sleepersKnown_ = false;
   uint32_t layerMasks_[kLayerCount];
   bool queriesHitTriggers_ = false;
   bool layerMatrixChanged_ = false;

@@ -75,6 +75,7 @@ void PhysicsWorldImpl::Add(Collider& collider) {
 void PhysicsWorldImpl::Remove(Collider& collider) {
   ColliderNode* node = *collider.node_;
   if (!node) return;
+  StructureChanged();
   EndPairsOf(*node);
   Detach(*node);
   if (node->pending) std::erase(pendingColliders_, node);
@@ -234,6 +235,25 @@ void PhysicsWorldImpl::WakeAround(const btCollisionObject& object) {
 }
 
 void PhysicsWorldImpl::WakeWithin(btVector3 low, btVector3 high, const btCollisionObject* except) {
+  constexpr size_t kFewSleepers = 32;
+  btVector3 margin(0.05f, 0.05f, 0.05f);
+  if (!sleepersKnown_) {
+    sleepers_.clear();
+    for (auto& body : bodies_)
+      if (body->inWorld && body->body->getActivationState() == ISLAND_SLEEPING) sleepers_.push_back(body.get());
+    sleepersKnown_ = true;
+  }
+  if (sleepers_.empty()) return;
+  if (sleepers_.size() <= kFewSleepers) {
+    btVector3 wideLow = low - margin, wideHigh = high + margin;
+    for (BodyNode* node : sleepers_) {
+      btRigidBody& body = *node->body;
+      const btBroadphaseProxy* proxy = body.getBroadphaseHandle();
+      if (&body == except || !proxy || body.getActivationState() != ISLAND_SLEEPING) continue;
+      if (TestAabbAgainstAabb2(wideLow, wideHigh, proxy->m_aabbMin, proxy->m_aabbMax)) body.activate(true);
+    }
+    return;
+  }
   struct Waker final : btBroadphaseAabbCallback {
     const btCollisionObject* except = nullptr;
     bool process(const btBroadphaseProxy* proxy) override {
@@ -244,7 +264,6 @@ void PhysicsWorldImpl::WakeWithin(btVector3 low, btVector3 high, const btCollisi
     }
   } waker;
   waker.except = except;
-  btVector3 margin(0.05f, 0.05f, 0.05f);
   broadphase_.aabbTest(low - margin, high + margin, waker);
 }
 
@@ -261,6 +280,7 @@ void PhysicsWorldImpl::RemoveStandalone(ColliderNode& node) {
 }
 
 void PhysicsWorldImpl::RefreshProxy(btCollisionObject& object) {
+  StructureChanged();
   if (object.getBroadphaseHandle()) world_.refreshBroadphaseProxy(&object);
 }
 
@@ -304,6 +324,7 @@ void PhysicsWorldImpl::Add(Rigidbody& rigidbody) {
 void PhysicsWorldImpl::Remove(Rigidbody& rigidbody) {
   BodyNode* node = *rigidbody.node_;
   if (!node) return;
+  StructureChanged();
   std::vector<ColliderNode*> members = node->members;
   for (ColliderNode* member : members) {
     Detach(*member);

@@ -48,6 +48,7 @@ void PhysicsWorldImpl::SetGravity(Vec3 gravity) {
 void PhysicsWorldImpl::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
   uint32_t bitA = 1u << layerA;
   uint32_t bitB = 1u << layerB;
+  StructureChanged();
   if (ignore) {
     layerMasks_[layerA] &= ~bitB;
     layerMasks_[layerB] &= ~bitA;
@@ -89,6 +90,7 @@ void PhysicsWorldImpl::Step(float deltaTime) {
 
   TakeHold();
   world_.stepSimulation(deltaTime, 0, deltaTime);
+  SleepersChanged();
   SweepFastBodies();
   FollowersSleepWithBodies();
   WriteBack();

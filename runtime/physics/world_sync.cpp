@@ -45,6 +45,7 @@ bool PhysicsWorldImpl::TransformsChangedSinceLastLook() {
 void PhysicsWorldImpl::Sync() {
   bool moved = TransformsChangedSinceLastLook();
   for (ColliderNode* node : terrains_) static_cast<TerrainCollider*>(node->collider)->FollowTerrain();
+  if (!pendingBodies_.empty() || !pendingColliders_.empty()) StructureChanged();
 
   // New bodies join first and claim the colliders below them.
   for (size_t i = 0; i < pendingBodies_.size(); ++i) {
@@ -171,11 +172,13 @@ void PhysicsWorldImpl::SyncCollider(ColliderNode& node) {
   node.syncedStamp = stamp;
   if (!node.shape) {
     // Left out for its scale: perhaps the scale is good now.
+    StructureChanged();
     node.needsShape = true;
     Resolve(node);
     return;
   }
   if (HierarchyKey(node.collider->GetGameObject()) != node.hierarchyKey) {
+    StructureChanged();
     Resolve(node);
     return;
   }
@@ -183,6 +186,7 @@ void PhysicsWorldImpl::SyncCollider(ColliderNode& node) {
     Vec3 lossy = transform.LossyScale();
     Vec3 scale{std::abs(lossy.x), std::abs(lossy.y), std::abs(lossy.z)};
     if (SqrMagnitude(scale - node.scale) > 1e-12f) {
+      StructureChanged();
       node.needsShape = true;
       Resolve(node);
       return;
@@ -193,6 +197,7 @@ void PhysicsWorldImpl::SyncCollider(ColliderNode& node) {
     btTransform local = BodyFrame(body).inverse() * ColliderPose(node);
     if (!IsFinite(local) || SameTransform(local, node.localInBody)) return;
     node.localInBody = local;
+    StructureChanged();
     for (int i = 0; i < body.compound->getNumChildShapes(); ++i)
       if (body.compound->getChildShape(i) == node.shape.get()) body.compound->updateChildTransform(i, local, false);
     body.aabbDirty = true;
@@ -232,6 +237,27 @@ void PhysicsWorldImpl::SyncSubtree(GameObject& object) {
   for (Collider* collider : object.GetComponents<Collider>())
     if (ColliderNode* node = NodeOf(*collider)) SyncCollider(*node);
   for (const auto& child : object.Children()) SyncSubtree(*child);
+}
+
+void PhysicsWorldImpl::CollectSubtree(GameObject& object, ColliderNode& controller) {
+  for (Rigidbody* body : object.GetComponents<Rigidbody>())
+    if (BodyNode* node = NodeOf(*body)) controller.carriedBodies.push_back(node);
+  for (Collider* collider : object.GetComponents<Collider>())
+    if (ColliderNode* node = NodeOf(*collider)) controller.carriedColliders.push_back(node);
+  for (const auto& child : object.Children()) CollectSubtree(*child, controller);
+}
+
+void PhysicsWorldImpl::AbsorbControllerMove(ColliderNode& controller) {
+  // Any collider or body joining, leaving or changing parent below the object counts in the structure.
+  if (controller.carriedStructure != structure_) {
+    controller.carriedColliders.clear();
+    controller.carriedBodies.clear();
+    CollectSubtree(controller.collider->GetGameObject(), controller);
+    controller.carriedStructure = structure_;
+  }
+  for (BodyNode* body : controller.carriedBodies) SyncBody(*body);
+  for (ColliderNode* node : controller.carriedColliders) SyncCollider(*node);
+  TransformsChangedSinceLastLook();
 }
 
 void PhysicsWorldImpl::AbsorbOwnMoves(const std::vector<GameObject*>& roots) {

@@ -145,6 +145,41 @@ TEST_F(AIControllerTest, AWallRightInFrontPressesJumpThenHoldsItBackForTheRandom
   });
 }
 
+// Chasing a target behind a low wall, the brain (which looks ahead only now and then) still jumps at the
+// wall; on open ground it never jumps.
+TEST_F(AIControllerTest, AChaserJumpsAtAWallInItsWayAndNotOnOpenGround) {
+  for (bool wall : {true, false}) {
+    SCOPED_TRACE(wall ? "a wall in the way" : "open ground");
+    machines_.clear();
+    connectionIds_.clear();
+    Runtime& host = StartHost();
+    SpawnAt(host, "ai/Runner", Vec3(0, 0, 6));
+    GameObject& hunter = SpawnAt(host, "ai/Hunter", Vec3(0, 0, 0));
+    if (wall) {
+      On(host, [&] {
+        GameObject& block = host.CreateGameObject("Wall");
+        block.GetTransform().SetPosition(Vec3(0, 0.4f, 2.5f));
+        block.AddComponent<BoxCollider>().SetSize(Vec3(6, 0.8f, 0.3f));
+      });
+    }
+    CharacterMotor* motor = hunter.GetComponent<CharacterSystem>()->Motor.Get();
+    ASSERT_NE(motor, nullptr);
+    int jumps = 0;
+    bool wasJumping = false;
+    for (int frame = 0; frame < 150; ++frame) {  // 2.5 s: short of the runner, past the wall's foot
+      Step();
+      if (motor->IsJumping() && !wasJumping) ++jumps;
+      wasJumping = motor->IsJumping();
+    }
+    ASSERT_TRUE(hunter.GetComponent<AICharacterController>()->ObjectTarget) << "it chased the runner";
+    if (wall) {
+      EXPECT_GE(jumps, 1);
+    } else {
+      EXPECT_EQ(jumps, 0);
+    }
+  }
+}
+
 TEST_F(AIControllerTest, AGuideStaysOnItsOwnersLeashAndGoesWithAVanishedOwner) {
   Runtime& machine = Machine("alone");
   GameObject& owner = TaggedAt(machine, "Untagged", Vec3(0, 0, 0));

@@ -1,5 +1,6 @@
 // animator_test.cpp: the animator on a small puppet (fixtures/Puppet.json): triggers, the speed blend,
-// an upper-body layer, clip events, the joint pass and the rest pose.
+// an upper-body layer, clip events, the joint pass, the rest pose and a runtime whose poses nobody reads.
+#include "runtime/anim/animation_poses.h"
 #include "runtime/anim/animator.h"
 #include "runtime/core/core.h"
 
@@ -120,6 +121,26 @@ TEST_F(AnimatorTest, DisablingPutsThePartsBackAtRest) {
   animator->SetEnabled(false);
   EXPECT_TRUE(Turned(Part("LegL"), {0, 0, 0}));
   EXPECT_EQ(Part("LegL").LocalPosition(), Vec3(-0.1f, 0.43f, 0));
+}
+
+TEST_F(AnimatorTest, WithPosesUnreadTheStatesAndEventsRunAndNoPartMoves) {
+  runtime.Service<AnimationPoses>().SetWritten(false);
+  probe->bend = Euler(0, 0, 30);
+  animator->SetFloat("Velocity", 1);
+  animator->SetTrigger("Shoot");
+  const uint64_t stamp = Part("LegL").LocalStamp();
+  Play(0.3);  // past the shoot clip's event at 0.25 s
+  EXPECT_EQ(animator->CurrentStateName(1), "Shoot");
+  EXPECT_EQ(probe->actions, 1) << "events still fire";
+  Play(0.5);
+  EXPECT_EQ(animator->CurrentStateName(1), "Empty") << "exit times still hold";
+  EXPECT_EQ(Part("LegL").LocalStamp(), stamp) << "no part was written";
+  EXPECT_TRUE(Turned(Part("Torso"), {0, 0, 0})) << "no joint pass";
+  // Read again, the poses come back at once.
+  runtime.Service<AnimationPoses>().SetWritten(true);
+  runtime.Step(kFrame);
+  EXPECT_TRUE(Turned(Part("LegL"), {40, 0, 0}));
+  EXPECT_TRUE(Turned(Part("Torso"), {0, 0, 30}));
 }
 
 TEST_F(AnimatorTest, ParametersKeepTheirKindAndAnUnknownNameIsLoggedOnce) {

@@ -1,9 +1,11 @@
 // controller_test.cpp: the capsule character controller: ground, walls, steps, slopes, ceilings, fast
-// moves, size changes, its own hit boxes, and being seen by rays and triggers.
+// moves, size changes, its own hit boxes, being seen by rays and triggers, and a standing move answered
+// again only while nothing around it changed.
 #include "tests/runtime/physics/physics_fixture.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace morkel::test {
 namespace {
@@ -186,6 +188,31 @@ TEST_F(Controller, IgnoresItsOwnHitBoxesWhichRaysStillHit) {
   EXPECT_EQ(hit.collider->Name(), "Arm");  // the hit boxes moved with the controller
 }
 
+// Hit boxes that join the controller's object, or leave it, between two moves: those below it at the
+// move go with it, one taken away stays where it was left.
+TEST_F(Controller, HitBoxesGoWithItsMovesFromTheFirstMoveAfterTheyJoinUntilTheyLeave) {
+  player_->Move({0, -0.5f, 0});
+  auto rayAt = [&](float x) {
+    RaycastHit hit;
+    bool met = Physics::Raycast({x, Position().y + 0.3f, -5}, {0, 0, 1}, hit, 10, 1u << 5);
+    return met ? hit.collider->Name() : std::string("nothing");
+  };
+  player_->Move({1, 0, 0});  // its carried colliders known before the arm comes
+  GameObject& arm = Object("Arm", Position() + Vec3(0.8f, 0.3f, 0), Identity(), &player_->GetGameObject());
+  arm.SetLayer(5);
+  arm.AddComponent<SphereCollider>().SetRadius(0.3f);
+  player_->Move({1, 0, 0});
+  EXPECT_NEAR(Position().x, 2, 1e-3f);
+  EXPECT_EQ(rayAt(2.8f), "Arm") << "the new hit box went with the move";
+  EXPECT_EQ(rayAt(1.8f), "nothing");
+
+  arm.GetTransform().SetParent(nullptr);
+  player_->Move({-1, 0, 0});
+  EXPECT_NEAR(Position().x, 1 - 0.08f, 0.005f) << "pushed first out of the arm left in its skin";
+  EXPECT_EQ(rayAt(2.8f), "Arm") << "left behind";
+  EXPECT_EQ(rayAt(1.8f), "nothing");
+}
+
 TEST_F(Controller, TriggersSeeTheControllerWalkThrough) {
   BoxCollider& ladder = Box("Ladder", {2, 1.2f, 0}, {1, 2, 2});  // clear of the floor
   ladder.SetIsTrigger(true);
@@ -221,6 +248,60 @@ TEST_F(Controller, BodiesLandOnItAndWhatMovesIntoItIsPushedOutOfOnTheNextMove) {
   Box("Door", Position() + Vec3(0.9f, 0, 0), {1, 3, 3});  // swung into the capsule by 0.18 + skin
   player_->Move({0, -0.01f, 0});
   EXPECT_NEAR(Position().x, 0.9f - 0.5f - 0.58f, 0.005f);
+}
+
+// A controller standing on a ledge repeats the same move at every step; whatever then changes around it
+// shows in its next move.
+TEST_F(Controller, AStandingMoveRepeatedSeesEveryChangeAroundIt) {
+  struct Case {
+    const char* change;
+    std::function<void(PhysicsTest&, BoxCollider& ledge)> apply;
+    Vec3 moved;  // of the next move
+    bool grounded;
+  };
+  const Case cases[] = {
+      {"nothing", [](PhysicsTest&, BoxCollider&) {}, {0, 0, 0}, true},
+      {"the ledge goes", [](PhysicsTest&, BoxCollider& ledge) { ledge.SetEnabled(false); }, {0, -0.5f, 0}, false},
+      {"the ledge drops",
+       [](PhysicsTest&, BoxCollider& ledge) { ledge.GetTransform().Translate({0, -0.3f, 0}, Space::World); },
+       {0, -0.3f, 0}, true},
+      {"the ledge rises into the capsule",
+       [](PhysicsTest&, BoxCollider& ledge) { ledge.GetTransform().Translate({0, 0.05f, 0}, Space::World); },
+       {0, 0.05f, 0}, true},
+      {"the ledge turns into a trigger", [](PhysicsTest&, BoxCollider& ledge) { ledge.SetIsTrigger(true); },
+       {0, -0.5f, 0}, false},
+      {"the ledge goes to a layer kept apart",
+       [](PhysicsTest& test, BoxCollider& ledge) {
+         test.World().IgnoreLayerCollision(0, 9, true);
+         ledge.GetGameObject().SetLayer(9);
+       },
+       {0, -0.5f, 0}, false},
+      {"a wall slides into its side",
+       [](PhysicsTest& test, BoxCollider& ledge) {
+         Vec3 top = ledge.GetTransform().Position();
+         test.Box("Wall", top + Vec3(0.9f, 1, 0), {1, 3, 3});  // into the capsule by 0.1 + skin
+       },
+       {-0.18f, 0, 0}, true},
+  };
+  float x = 0;
+  for (const Case& c : cases) {
+    x += 10;
+    BoxCollider& ledge = Box("Ledge", {x, 0.9f, 0}, {2, 0.2f, 2});  // its top at 1
+    player_->GetTransform().SetPosition({x, 1 + kStandHeight + 0.05f, 0});
+    for (int i = 0; i < 5; ++i) player_->Move({0, -0.5f, 0});
+    Vec3 settled = Position();
+    size_t hits = journal_->hits.size();
+    EXPECT_EQ(player_->Move({0, -0.5f, 0}), CollisionFlags::Below) << c.change;
+    EXPECT_EQ(Position(), settled) << c.change << ": settled";
+    ASSERT_EQ(journal_->hits.size(), hits + 1) << c.change << ": the ground touch is reported every move";
+    EXPECT_EQ(journal_->hits.back().collider.Get(), &ledge) << c.change;
+
+    c.apply(*this, ledge);
+    player_->Move({0, -0.5f, 0});
+    ExpectNear(Position() - settled, c.moved, 0.005f, c.change);
+    EXPECT_EQ(player_->IsGrounded(), c.grounded) << c.change;
+    World().IgnoreLayerCollision(0, 9, false);
+  }
 }
 
 TEST_F(Controller, WalksOverHillyTerrainStayingOnIt) {
