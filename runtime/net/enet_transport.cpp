@@ -95,6 +95,7 @@ class EnetTransport final : public Transport {
       if (holdMs_ > 0) {
         held_ = std::make_unique<Held[]>(host_->peerCount);
         for (size_t i = 0; i < host_->peerCount; ++i) enet_list_clear(&held_[i].acks);
+        lastFlush_ = lastPacketFlush_ = enet_time_get();
       }
     }
     ENetAddress target{};
