@@ -15,8 +15,8 @@ MORKEL_REGISTER_COMPONENT(CharacterLiving, Receive("Respawn", &CharacterLiving::
                           Receive("hungryUpdate", &CharacterLiving::hungryUpdate),
                           Receive("thirstilyUpdate", &CharacterLiving::thirstilyUpdate));
 MORKEL_NET_TABLE(CharacterLiving,
-                 NetSync("Hungry", &CharacterLiving::Hungry),
-                 NetSync("Water", &CharacterLiving::Water),
+                 NetSync("Hungry", &CharacterLiving::Hungry).OwnerOnly(),
+                 NetSync("Water", &CharacterLiving::Water).OwnerOnly(),
                  NetCommand("CmdEatUpdate", &CharacterLiving::CmdEatUpdate, "num"),
                  NetCommand("CmdDrinkUpdate", &CharacterLiving::CmdDrinkUpdate, "num"),
                  NetCommand("CmdHealthUpdate", &CharacterLiving::CmdHealthUpdate, "num"));

@@ -1,12 +1,13 @@
 // character_living.h: a player character's hunger and thirst. Both fall slowly on the server; at zero
-// they hurt the character every second until it eats or drinks. The values are synchronized to every
-// machine (the HUD shows them, the save store records them); food, drink and medicine raise them, and
+// they hurt the character every second until it eats or drinks. The values reach the owner's machine
+// only (its HUD shows them, its save store records them; nobody else sees them, so other players'
+// machines are not sent their changes); food, drink and medicine raise them, and
 // health, through server commands. A command is the owner's word, so the server honours an amount only
 // if some catalogue item gives it, no faster than that item can be used (0 always passes: an apple
 // sends drink 0; the host's own character is the server's own word), and never heals the dead; a refusal changes nothing and logs
 // "<command> refused on '<name>': <reason>" at most once a second.
 //
-// Wire: state with dirty bits 0-1: Hungry (packed), Water (packed).
+// Wire: state with dirty bits 0-1: Hungry (packed), Water (packed), both owner only.
 //   CmdEatUpdate(num byte)   CmdDrinkUpdate(num byte)   CmdHealthUpdate(num byte)
 #pragma once
 

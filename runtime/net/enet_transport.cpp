@@ -1,10 +1,12 @@
 // enet_transport.cpp: the UDP transport, on ENet (IPv4). The only file that sees enet.h. Besides
 // framing it keeps a listening host available: the socket is drained every Service within a budget,
 // connections still in their handshake are bounded per address and time out, and they have spare
-// slots of their own so they never take a player's.
+// slots of their own so they never take a player's. A client's transport may hold ENet's own traffic
+// (acknowledgements, pings) back to its next flush, so that it rides on the client's packets.
 #include "runtime/net/transport.h"
 
 #include <enet/enet.h>
+#include <enet/time.h>
 
 #include <algorithm>
 #include <cassert>
@@ -64,6 +66,9 @@ class EnetTransport final : public Transport {
   ~EnetTransport() override { Close(); }
 
   void SetLimits(const TransportLimits& limits) override { limits_ = limits; }
+  void HoldAcknowledgements(double seconds) override {
+    holdMs_ = seconds > 0 ? static_cast<enet_uint32>(seconds * 1000 + 0.5) : 0;
+  }
 
   bool Listen(const std::string& bindAddress, uint16_t port, size_t maxPeers) override {
     Close();
@@ -87,6 +92,11 @@ class EnetTransport final : public Transport {
     if (!host_) {
       host_ = enet_host_create(nullptr, 1, kChannelCount, 0, 0);
       if (!host_) return std::nullopt;
+      if (holdMs_ > 0) {
+        held_ = std::make_unique<Held[]>(host_->peerCount);
+        for (size_t i = 0; i < host_->peerCount; ++i) enet_list_clear(&held_[i].acks);
+        lastFlush_ = lastPacketFlush_ = enet_time_get();
+      }
     }
     ENetAddress target{};
     target.port = port;
@@ -116,11 +126,13 @@ class EnetTransport final : public Transport {
       return;
     }
     payloadBytes_ += packet.size();
+    queued_ = true;
   }
 
   void Disconnect(PeerId id) override {
     auto it = peers_.find(id);
     if (it == peers_.end()) return;
+    ReleaseAcknowledgements();  // ENet drops what it would still have acknowledged
     it->second->data = nullptr;
     enet_peer_disconnect(it->second, 0);
     incoming_.erase(id);
@@ -133,6 +145,7 @@ class EnetTransport final : public Transport {
   void Service(double now, std::vector<TransportEvent>& events) override {
     if (!host_) return;
     SweepHandshakes(now);
+    HideAcknowledgements();
     servicing = this;
     size_t read = 0;
     for (;;) {
@@ -145,18 +158,36 @@ class EnetTransport final : public Transport {
       if (read >= limits_.receiveBudget || !Readable()) break;
     }
     servicing = nullptr;
+    RevealAcknowledgements();
     host_->totalReceivedPackets = 0;
     Harvest();
   }
 
+  // With acknowledgements held, a flush without packets of ours waits until the hold has passed
+  // since the last one that went out (at once while the peer is not simply connected: a handshake
+  // or a disconnect is never held).
   void Flush(double) override {
     if (!host_) return;
+    bool bare = false;
+    if (held_) {
+      const enet_uint32 now = enet_time_get();
+      if (!queued_ && Holding() && ENET_TIME_DIFFERENCE(now, lastFlush_) < holdMs_) return;
+      ReleaseAcknowledgements();
+      // A ping waits for a flush with packets too, unless none has gone for a ping interval.
+      bare = !queued_ && ENET_TIME_DIFFERENCE(now, lastPacketFlush_) < ENET_PEER_PING_INTERVAL;
+      lastFlush_ = now;
+      if (queued_) lastPacketFlush_ = now;
+    }
+    queued_ = false;
+    if (bare) HoldPings();
     enet_host_flush(host_);
+    if (bare) RestorePings();
     Harvest();
   }
 
   void Close() override {
     if (!host_) return;
+    ReleaseAcknowledgements();
     for (auto& [id, peer] : peers_) {
       peer->data = nullptr;
       enet_peer_disconnect_now(peer, 0);
@@ -167,6 +198,8 @@ class EnetTransport final : public Transport {
     Harvest();
     enet_host_destroy(host_);
     host_ = nullptr;
+    held_.reset();
+    queued_ = false;
     maxPeers_ = 0;
     handshakes_.clear();
     handshakesBySource_.clear();
@@ -260,6 +293,83 @@ class EnetTransport final : public Transport {
     ++count;  // may overcount a request ENet refuses; the next sweep counts afresh
     return 0;
   }
+  // ---- acknowledgements held to the next flush (a client's host only) ----
+
+  // ENet queues an acknowledgement for each reliable command it receives and sends the queue before
+  // its service call returns. While the host is serviced, a connected peer's queue is made to look
+  // empty (its sentinel's next link points at itself), so none goes out; ENet, which appends through
+  // the sentinel's previous link, then appends behind the ones already held. Reveal closes that
+  // chain into the held list and restores the peer's.
+  void HideAcknowledgements() {
+    if (!held_) return;
+    for (size_t i = 0; i < host_->peerCount; ++i) {
+      ENetPeer& peer = host_->peers[i];
+      Held& held = held_[i];
+      if (peer.state != ENET_PEER_STATE_CONNECTED) continue;
+      ENetList& queue = peer.acknowledgements;
+      if (!enet_list_empty(&queue))
+        enet_list_move(enet_list_end(&held.acks), enet_list_front(&queue), enet_list_back(&queue));
+      held.tail = static_cast<ENetListNode*>(enet_list_back(&held.acks));
+      queue.sentinel.next = &queue.sentinel;
+      queue.sentinel.previous = held.tail;
+      held.hidden = true;
+    }
+    HoldPings();
+  }
+
+  void RevealAcknowledgements() {
+    if (!held_) return;
+    RestorePings();
+    for (size_t i = 0; i < host_->peerCount; ++i) {
+      ENetPeer& peer = host_->peers[i];
+      Held& held = held_[i];
+      if (!held.hidden) continue;
+      held.hidden = false;
+      ENetListNode* last = held.tail;
+      while (last->next != &peer.acknowledgements.sentinel && last->next != &held.acks.sentinel) last = last->next;
+      last->next = &held.acks.sentinel;
+      held.acks.sentinel.previous = last;
+      enet_list_clear(&peer.acknowledgements);
+      // A peer reset meanwhile (a timeout, a disconnect) acknowledges nothing any more.
+      if (peer.state == ENET_PEER_STATE_DISCONNECTED || peer.state == ENET_PEER_STATE_ZOMBIE)
+        while (!enet_list_empty(&held.acks)) enet_free(enet_list_remove(enet_list_begin(&held.acks)));
+    }
+  }
+
+  // Gives the held acknowledgements back to their peers, to leave with the next flush (or to be
+  // freed by ENet with its peer).
+  void ReleaseAcknowledgements() {
+    if (!held_) return;
+    for (size_t i = 0; i < host_->peerCount; ++i) {
+      Held& held = held_[i];
+      assert(!held.hidden);
+      if (!enet_list_empty(&held.acks))
+        enet_list_move(enet_list_end(&host_->peers[i].acknowledgements), enet_list_front(&held.acks),
+                       enet_list_back(&held.acks));
+    }
+  }
+
+  // Whether a flush with nothing of ours may wait: every peer connected (or no peer at all).
+  bool Holding() const {
+    for (size_t i = 0; i < host_->peerCount; ++i) {
+      const ENetPeer& peer = host_->peers[i];
+      if (peer.state != ENET_PEER_STATE_CONNECTED && peer.state != ENET_PEER_STATE_DISCONNECTED) return false;
+    }
+    return true;
+  }
+
+  // ENet pings a peer when nothing it sent has been acknowledged for a ping interval; for a while no
+  // interval is long enough.
+  void HoldPings() {
+    for (size_t i = 0; i < host_->peerCount; ++i) {
+      held_[i].pingInterval = host_->peers[i].pingInterval;
+      host_->peers[i].pingInterval = ENET_TIME_OVERFLOW;
+    }
+  }
+  void RestorePings() {
+    for (size_t i = 0; i < host_->peerCount; ++i) host_->peers[i].pingInterval = held_[i].pingInterval;
+  }
+
   // ENet's own totals are 32-bit; they are moved into ours after every send.
   void Harvest() {
     sentData_ += host_->totalSentData;
@@ -285,8 +395,20 @@ class EnetTransport final : public Transport {
     peer->packetThrottle = ENET_PEER_PACKET_THROTTLE_SCALE;
   }
 
+  struct Held {
+    ENetList acks;              // acknowledgements waiting for the next flush
+    ENetListNode* tail = nullptr;  // the last of them when the service began
+    bool hidden = false;        // the peer's own queue looks empty (during a service)
+    enet_uint32 pingInterval = ENET_PEER_PING_INTERVAL;
+  };
+
   ENetHost* host_ = nullptr;
   TransportLimits limits_;
+  enet_uint32 holdMs_ = 0;  // 0: acknowledgements leave at once
+  std::unique_ptr<Held[]> held_;  // by peer slot, when holding
+  bool queued_ = false;  // a packet of ours waits for the flush
+  enet_uint32 lastFlush_ = 0;
+  enet_uint32 lastPacketFlush_ = 0;
   size_t maxPeers_ = 0;  // 0 when not listening
   std::set<PeerId> incoming_;  // the connected peers that connected to us
   std::vector<Handshake> handshakes_;  // by peer slot

@@ -335,7 +335,8 @@ struct SyncEntry {
   // Object references only: points the variable at `object` if it still holds `netId`.
   std::function<void(NetworkBehaviour&, uint32_t netId, GameObject& object)> resolve;
 
-  // Other connections than the owner's receive the empty value in the same wire shape.
+  // Other connections than the owner's receive the empty value in the same wire shape in the full
+  // state, and none of its updates.
   SyncEntry OwnerOnly() &&;
   // A pose (a position, a heading, a steering angle): its updates travel on the unreliable channel, in
   // an update of their own, and the last one is sent again reliably once the pose stops changing.

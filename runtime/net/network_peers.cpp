@@ -31,6 +31,8 @@ bool Network::Peers::Listen(const ServerOptions& options) {
 
 bool Network::Peers::Connect(const std::string& address, uint16_t port) {
   clientTransport_ = net_.transportFactory_ ? net_.transportFactory_() : nullptr;
+  // Acknowledgements wait for the client's own sends, at most a send tick (the server acks at once).
+  if (clientTransport_) clientTransport_->HoldAcknowledgements(net_.settings_.sendTick);
   std::optional<PeerId> peer = clientTransport_ ? clientTransport_->Connect(address, port) : std::nullopt;
   if (!peer) {
     net_.runtime_.GetLog().Error("Client could not connect to " + address + ":" + std::to_string(port));

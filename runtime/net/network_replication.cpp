@@ -88,6 +88,9 @@ namespace {
 
 // Seconds without a change after which a pose sent unreliably is sent again reliably.
 constexpr double kSettleAfter = 1.25;
+// Those resends leave only at a tick every this many seconds, all together: a client acknowledges
+// one packet of them, however many objects stopped since the last.
+constexpr double kSettleEvery = 0.25;
 
 // The variables that travel in PoseState messages: the poses, or everything of a class that chose
 // the unreliable channel for its state.
@@ -105,21 +108,25 @@ void Network::Replication::SendMasked(NetworkIdentity& identity, NetworkBehaviou
   NetworkConnection* owner = identity.live_->owner;
   const bool ownerRemote = owner && owner->ready_ && !owner->local_;
   const uint32_t ownerMask = mask & ~table.OwnerMovesMask();
-  const bool split = ownerRemote && ((mask & table.OwnerOnlyMask()) || ownerMask != mask);
+  // The others hold the empty value of an owner-only variable from the full state on, so its
+  // changes are not theirs to hear.
+  const uint32_t othersMask = mask & ~table.OwnerOnlyMask();
+  const bool split = ownerRemote && ownerMask != othersMask;
   if (poses) ++live.poseSent;
   NetWriter others;
   NetWriter forOwner;
   for (const auto& connection : net_.peers_->List()) {
     if (!connection->ready_ || connection->local_) continue;
     const bool isOwner = split && connection.get() == owner;
-    if (isOwner && !ownerMask) continue;
+    const uint32_t sent = isOwner ? ownerMask : othersMask;
+    if (!sent) continue;
     NetWriter& message = isOwner ? forOwner : others;
     if (message.Size() == 0) {
       BeginMessage(message, static_cast<uint8_t>(poses ? MsgKind::PoseState : MsgKind::State));
       message.WriteNetId(identity.live_->netId);
       message.WritePacked(static_cast<uint32_t>(live.index));
       if (poses) message.WriteU16(live.poseSent);
-      WriteUpdate(behaviour, message, isOwner ? ownerMask : mask, isOwner);
+      WriteUpdate(behaviour, message, sent, isOwner);
     }
     Send(*connection, channel, message, table.StateKey(), table.StateName());
   }
@@ -162,7 +169,14 @@ void Network::Replication::SendPendingState(NetworkIdentity& identity, uint8_t c
                           [&](NetworkBehaviour& behaviour) { SendDirtyReliably(identity, behaviour, channel); });
 }
 
+bool Network::Replication::SettleTickDue() {
+  if (tickTime_ + 1e-9 < nextSettle_) return false;
+  nextSettle_ = nextSettle_ > tickTime_ - kSettleEvery ? nextSettle_ + kSettleEvery : tickTime_ + kSettleEvery;
+  return true;
+}
+
 void Network::Replication::FlushState() {
+  const bool settleTick = SettleTickDue();
   for (auto& [netId, ref] : net_.spawning_->Spawned()) {
     NetworkIdentity* identity = ref.Get();
     if (!identity) continue;
@@ -173,8 +187,9 @@ void Network::Replication::FlushState() {
       if (!live.dirty && !live.poseInFlight) continue;
       if (tickTime_ - live.lastSend + 1e-9 < behaviour->SendInterval()) continue;
       // A pose that went unreliably and has not changed for a while (longer than the slowest pose rate
-      // of a moving thing, so that a slow mover is not sent twice) is sent once more, reliably.
-      const bool settle = live.poseInFlight && !(live.dirty & behaviour->GetNetClass().PoseMask()) &&
+      // of a moving thing, so that a slow mover is not sent twice) is sent once more, reliably, at
+      // the next settle tick.
+      const bool settle = settleTick && live.poseInFlight && !(live.dirty & behaviour->GetNetClass().PoseMask()) &&
                           tickTime_ - live.lastSend + 1e-9 >= kSettleAfter;
       if (!live.dirty && !settle) continue;  // a pose in flight, not yet settled
       SendStateUpdate(*identity, *behaviour, static_cast<uint8_t>(behaviour->StateChannel()), settle);

@@ -4,8 +4,9 @@
 // tick (NetworkSettings::sendTick), where every component whose own send interval has passed turns
 // its dirty bits into updates, so a connection gets one datagram a tick however many objects move.
 // Pose variables travel unreliably in updates of their own; the last pose is sent again reliably
-// once it stops changing. Newcomers get the full state of every spawned object (reliably); arriving
-// updates and object references still waiting for their object are handled here too.
+// once it stops changing, at a settle tick that gathers every stop of its quarter second. Newcomers get
+// the full state of every spawned object (reliably); arriving updates and object references still
+// waiting for their object are handled here too.
 #pragma once
 
 #include "runtime/net/network.h"
@@ -50,6 +51,8 @@ class Network::Replication {
  private:
   // Whether this flush is a send tick; sets tickTime_ to the tick's nominal time.
   bool SendTickDue(double now);
+  // Whether this send tick may carry the reliable resends of stopped poses (every kSettleEvery).
+  bool SettleTickDue();
   void FlushState();
   // The component at `index` of `netId` for an arriving update; nullptr (after rejecting what is
   // malformed) when there is none to apply it to.
@@ -61,13 +64,15 @@ class Network::Replication {
   // The dirty bits now, reliably on `channel`, poses in their own update.
   void SendDirtyReliably(NetworkIdentity& identity, NetworkBehaviour& behaviour, uint8_t channel);
   // One State (or, with `poses`, PoseState) message of the variables in `mask` to every ready remote
-  // connection: the owner's copy without what the owner moves itself, and with what only it may see.
+  // connection: the owner's copy without what the owner moves itself, and with what only it may see;
+  // the others' without what only the owner may see (none at all when nothing else is in `mask`).
   void SendMasked(NetworkIdentity& identity, NetworkBehaviour& behaviour, uint32_t mask, uint8_t channel, bool poses);
   void FlushConnection(NetworkConnection& connection, Transport& transport);
 
   Network& net_;
   double nextTick_ = -1e300;
   double tickTime_ = 0;
+  double nextSettle_ = -1e300;
   struct PendingRef {
     Ref<NetworkBehaviour> owner;
     const SyncEntry* entry;

@@ -66,6 +66,12 @@ class Transport {
 
   // Set before Listen; the defaults hold otherwise.
   virtual void SetLimits(const TransportLimits&) {}
+  // For a client's transport, set before Connect: what the transport sends on its own (ENet's
+  // acknowledgements of reliable packets, its pings) waits for the next Flush that carries a packet,
+  // or at most `seconds` of real time since the last that went out, instead of leaving at every
+  // Service; so it rides on the client's own sends. 0, the default (and a server's), sends it at
+  // once. The in-memory network has nothing of the kind to hold.
+  virtual void HoldAcknowledgements(double /*seconds*/) {}
   // Accepts up to `maxPeers` connections on `port` (0: any free port) of `bindAddress` ("" for every
   // address). False when the address cannot be bound.
   virtual bool Listen(const std::string& bindAddress, uint16_t port, size_t maxPeers) = 0;

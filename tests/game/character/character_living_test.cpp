@@ -1,5 +1,5 @@
-// character_living_test.cpp: hunger and thirst across machines: the timers, starvation damage, the
-// commands and their caps, the respawn refill.
+// character_living_test.cpp: hunger and thirst across machines: the timers (followed by the owner's
+// machine only), starvation damage, the commands and their caps, the respawn refill.
 #include "game/character/character_living.h"
 
 #include "game/combat/damage_manager.h"
@@ -19,10 +19,12 @@ class CharacterLivingTest : public CharacterSession {
 TEST_F(CharacterLivingTest, LevelsFallOneSecondAfterStartThenEveryFifteenAndTenSeconds) {
   Runtime& host = StartHost();
   Runtime& client = Join(host, "client");
-  CharacterLiving* living = PlayerOf<CharacterLiving>(host, host);
+  Runtime& other = Join(host, "other");
+  CharacterLiving* living = PlayerOf<CharacterLiving>(host, client);
   ASSERT_NE(living, nullptr);
   CharacterLiving* copy = CopyOf<CharacterLiving>(client, IdOf(*living));
-  ASSERT_NE(copy, nullptr);
+  CharacterLiving* theirs = CopyOf<CharacterLiving>(other, IdOf(*living));
+  ASSERT_TRUE(copy && theirs);
   struct Check {
     double until;  // seconds since the host started
     int hungry, water;
@@ -35,9 +37,12 @@ TEST_F(CharacterLivingTest, LevelsFallOneSecondAfterStartThenEveryFifteenAndTenS
     EXPECT_EQ(living->Hungry, check.hungry);
     EXPECT_EQ(living->Water, check.water);
   }
-  Step(6);  // the client's copy follows the server's values
+  Step(6);  // the owner's copy follows the server's values
   EXPECT_EQ(copy->Hungry, 98);
   EXPECT_EQ(copy->Water, 97);
+  // Nobody else sees them: other machines are not sent them (they keep the full state's empty value).
+  EXPECT_EQ(theirs->Hungry, 0);
+  EXPECT_EQ(theirs->Water, 0);
 }
 
 TEST_F(CharacterLivingTest, StarvationKillsAHundredHealthCharacterWithinThirtyFourSecondsCreditingItself) {

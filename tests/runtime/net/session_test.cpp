@@ -126,6 +126,18 @@ TEST_F(SessionTest, OwnerOnlyVariablesReachOthersAsTheirEmptyValue) {
   EXPECT_EQ(CopyOf<TestCharacter>(owner, id)->Secret, "pw");
   EXPECT_EQ(CopyOf<TestCharacter>(other, id)->Secret, "");
   EXPECT_EQ(CopyOf<TestCharacter>(other, id)->UserName, "Al");
+  // A change of an owner-only variable alone is not sent to the others at all.
+  auto updates = [&](Runtime& machine) {
+    const MessageCounter* counter = Net(machine).ReceivedCounter("State TestCharacter");
+    return counter ? counter->count : 0;
+  };
+  const uint64_t ownerBefore = updates(owner), otherBefore = updates(other);
+  On(host, [&] { player->GetComponent<TestCharacter>()->SetSecret("pw2"); });
+  Step(6);
+  EXPECT_EQ(CopyOf<TestCharacter>(owner, id)->Secret, "pw2");
+  EXPECT_EQ(updates(owner), ownerBefore + 1);
+  EXPECT_EQ(updates(other), otherBefore);
+  EXPECT_EQ(CopyOf<TestCharacter>(other, id)->Secret, "");
   Runtime& late = Join(host, "late");
   EXPECT_EQ(CopyOf<TestCharacter>(late, id)->Secret, "");
 
@@ -133,7 +145,7 @@ TEST_F(SessionTest, OwnerOnlyVariablesReachOthersAsTheirEmptyValue) {
   On(host, [&] { Net(host).SetOwner(*player, ConnectionOf(host, other)); });
   Step(2);
   EXPECT_EQ(CopyOf<TestCharacter>(owner, id)->Secret, "");
-  EXPECT_EQ(CopyOf<TestCharacter>(other, id)->Secret, "pw");
+  EXPECT_EQ(CopyOf<TestCharacter>(other, id)->Secret, "pw2");
   EXPECT_FALSE(CopyOf<TestCharacter>(owner, id)->HasAuthority());
   EXPECT_TRUE(CopyOf<TestCharacter>(other, id)->HasAuthority());
   EXPECT_TRUE(CopyOf<TestCharacter>(owner, id)->events.Has("OnStopAuthority"));

@@ -1,6 +1,7 @@
 // state_ticks_test.cpp: state leaves at send ticks, one datagram a connection each however many objects
-// move; poses travel unreliably in updates of their own and still end right under loss; the owner is
-// not sent back the pose it moves itself; late and early poses are dropped quietly.
+// move; poses travel unreliably in updates of their own and still end right under loss, their resends
+// gathered at settle ticks; the owner is not sent back the pose it moves itself; late and early poses
+// are dropped quietly.
 #include "tests/runtime/net/net_session.h"
 
 namespace morkel::test {
@@ -70,7 +71,7 @@ TEST_F(StateTicksTest, UnderLossEveryMachineEndsWithTheServersPosesAndEveryOther
         });
       Step();
     }
-    StepSeconds(2);  // the stopped poses are sent again, reliably, after 1.25 s without a change
+    StepSeconds(2);  // the stopped poses are sent again, reliably, 1.25 to 1.5 s after their last change
     for (Runtime* client : {&first, &second})
       for (TestWalker* walker : walkers) {
         TestWalker* copy = CopyOf<TestWalker>(*client, NetIdOf(&walker->GetGameObject()));
@@ -90,6 +91,30 @@ TEST_F(StateTicksTest, UnderLossEveryMachineEndsWithTheServersPosesAndEveryOther
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->Position, walkers[3]->Position);
   EXPECT_EQ(copy->Health, walkers[3]->Health);
+}
+
+TEST_F(StateTicksTest, PosesThatStopAtDifferentTimesAreSentAgainTogether) {
+  Runtime& host = StartHost();
+  Runtime& client = Join(host, "client");
+  std::vector<TestWalker*> walkers = SpawnWalkers(host, 20);
+  Step(5);
+  // Walker i stops after frame 2 i: twenty stops spread over 0.8 s.
+  for (int frame = 0; frame < 50; ++frame) {
+    On(host, [&] {
+      for (size_t i = 0; i < walkers.size(); ++i)
+        if (frame <= 2 * static_cast<int>(i)) walkers[i]->SetPosition(Vec3(0.1f * static_cast<float>(frame), 0, 1));
+    });
+    Step();
+  }
+  // From here on only the reliable resends of the stopped poses go out: one packet a quarter second
+  // at most, where resending each pose when its own time came took a datagram at nearly every tick.
+  const uint64_t before = Net(host).DatagramsSent();
+  StepSeconds(2);
+  const uint64_t resends = Net(host).DatagramsSent() - before;
+  EXPECT_GE(resends, 1u);
+  EXPECT_LE(resends, 5u);
+  for (TestWalker* walker : walkers)
+    EXPECT_EQ(CopyOf<TestWalker>(client, NetIdOf(&walker->GetGameObject()))->Position, walker->Position);
 }
 
 TEST_F(StateTicksTest, TheOwnerIsNotSentThePoseItMovesButGetsEverythingElse) {
