@@ -30,6 +30,11 @@ float DampingFor(float drag, float step) {
   return 1 - std::pow(kept, 1 / step);
 }
 
+// The body's linear and angular damping for its rigidbody's drags at the fixed step `step`.
+void ApplyDrag(btRigidBody& body, const Rigidbody& rigidbody, float step) {
+  body.setDamping(DampingFor(rigidbody.Drag(), step), DampingFor(rigidbody.AngularDrag(), step));
+}
+
 int PartIndex(const btCompoundShape& compound, const btCollisionShape* shape) {
   for (int i = 0; i < compound.getNumChildShapes(); ++i)
     if (compound.getChildShape(i) == shape) return i;
@@ -343,8 +348,7 @@ void PhysicsWorldImpl::Remove(Rigidbody& rigidbody) {
 void PhysicsWorldImpl::DragChanged(Rigidbody& rigidbody) {
   BodyNode* node = *rigidbody.node_;
   if (!node || !node->body) return;
-  float step = static_cast<float>(runtime_.GetClock().fixedDeltaTime);
-  node->body->setDamping(DampingFor(rigidbody.Drag(), step), DampingFor(rigidbody.AngularDrag(), step));
+  ApplyDrag(*node->body, rigidbody, static_cast<float>(runtime_.GetClock().fixedDeltaTime));
 }
 
 void PhysicsWorldImpl::BodyChanged(Rigidbody& rigidbody) {
@@ -486,8 +490,7 @@ void PhysicsWorldImpl::UpdateBody(BodyNode& node) {
                                   free(RigidbodyConstraints::FreezeRotationY),
                                   free(RigidbodyConstraints::FreezeRotationZ)));
 
-  float step = static_cast<float>(runtime_.GetClock().fixedDeltaTime);
-  body.setDamping(DampingFor(rigidbody.Drag(), step), DampingFor(rigidbody.AngularDrag(), step));
+  ApplyDrag(body, rigidbody, static_cast<float>(runtime_.GetClock().fixedDeltaTime));
   if (rigidbody.UseGravity()) {
     body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
     body.setGravity(world_.getGravity());

@@ -29,4 +29,10 @@ GameManager& GameMachines::GameOf(Runtime& machine) {
   return *game;
 }
 
+void GameMachines::ConnectTo(Runtime& client, Runtime& host) {
+  NetworkOf(client).NetworkAddress = "127.0.0.1";
+  NetworkOf(client).NetworkPort = Net(host).ServerPort();
+  On(client, [&] { GameOf(client).StartGame("", MorkelGameType::Connect); });
+}
+
 }  // namespace morkel::test

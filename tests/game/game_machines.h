@@ -22,6 +22,8 @@ class GameMachines : public Machines {
   Runtime& Machine(const std::string& name);
   GameNetwork& NetworkOf(Runtime& machine);
   GameManager& GameOf(Runtime& machine);
+  // Points `client`'s session at `host`'s address on 127.0.0.1 and starts joining it (no step taken).
+  void ConnectTo(Runtime& client, Runtime& host);
   bool Logged(Runtime& machine, const std::string& text) { return machine.GetLog().Contains(text); }
 
   MemoryMatchService matches_;

@@ -206,9 +206,7 @@ TEST_F(SceneFlowTest, TheForestsDifficultyWakesItsSpawnerGroupOnTheHost) {
   });
   StepSeconds(0.5);
   Runtime& client = Machine("client");
-  NetworkOf(client).NetworkAddress = "127.0.0.1";
-  NetworkOf(client).NetworkPort = Net(host).ServerPort();
-  On(client, [&] { GameOf(client).StartGame("", MorkelGameType::Connect); });
+  ConnectTo(client, host);
   StepSeconds(1);
   ASSERT_EQ(client.ActiveSceneName(), "Forest");
   On(host, [&] {

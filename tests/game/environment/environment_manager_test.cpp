@@ -29,9 +29,7 @@ TEST_F(EnvironmentManagerTest, TheTimeGoesOutOnceASecondAndTheClientsDayRunsOnBe
   On(host, [&] { GameOf(host).StartGame("Forest", MorkelGameType::HostLan); });
   Step(4);
   Runtime& client = Machine("client");
-  NetworkOf(client).NetworkAddress = "127.0.0.1";
-  NetworkOf(client).NetworkPort = Net(host).ServerPort();
-  On(client, [&] { GameOf(client).StartGame("", MorkelGameType::Connect); });
+  ConnectTo(client, host);
   Step(10);
   DayNightCycle* shown = CycleOf(client);
   EnvironmentManager* environment = EnvironmentOf(client);
@@ -54,9 +52,7 @@ TEST_F(EnvironmentManagerTest, AClientsSkyFollowsTheServersTimeWithinAFrameOfAnU
   On(host, [&] { GameOf(host).StartGame("Forest", MorkelGameType::HostLan); });
   Step(4);
   Runtime& client = Machine("client");
-  NetworkOf(client).NetworkAddress = "127.0.0.1";
-  NetworkOf(client).NetworkPort = Net(host).ServerPort();
-  On(client, [&] { GameOf(client).StartGame("", MorkelGameType::Connect); });
+  ConnectTo(client, host);
   Step(10);
   ASSERT_EQ(client.ActiveSceneName(), "Forest");
   DayNightCycle* served = CycleOf(host);

@@ -20,9 +20,7 @@ class TreesManagerTest : public GameMachines {
   }
   Runtime& Join(const std::string& name) {
     Runtime& client = Machine(name);
-    NetworkOf(client).NetworkAddress = "127.0.0.1";
-    NetworkOf(client).NetworkPort = Net(*host_).ServerPort();
-    On(client, [&] { GameOf(client).StartGame("", MorkelGameType::Connect); });
+    ConnectTo(client, *host_);
     Step(12);
     EXPECT_TRUE(Net(client).ClientIsReady());
     return client;

@@ -33,9 +33,7 @@ class WorldItemTest : public GameMachines {
     On(*host, [&] { GameOf(*host).StartGame("Forest", MorkelGameType::HostLan); });
     Step(4);
     client = &Machine("client");
-    NetworkOf(*client).NetworkAddress = "127.0.0.1";
-    NetworkOf(*client).NetworkPort = Net(*host).ServerPort();
-    On(*client, [&] { GameOf(*client).StartGame("", MorkelGameType::Connect); });
+    ConnectTo(*client, *host);
     Step(10);
     ASSERT_TRUE(Net(*client).ClientIsReady());
   }

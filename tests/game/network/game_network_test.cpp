@@ -63,9 +63,7 @@ TEST_F(GameNetworkTest, ClientsJoinByAddressAndOneSessionObjectServesEveryone) {
   std::vector<Runtime*> clients;
   for (const char* name : {"first", "second"}) {
     Runtime& client = Machine(name);
-    NetworkOf(client).NetworkAddress = "127.0.0.1";
-    NetworkOf(client).NetworkPort = Net(host).ServerPort();
-    On(client, [&] { GameOf(client).StartGame("", MorkelGameType::Connect); });
+    ConnectTo(client, host);
     Step(10);
     clients.push_back(&client);
   }

@@ -32,9 +32,7 @@ class MatchTest : public GameMachines {
     Runtime& client = Machine(name);
     GameOf(client).UserName = name;
     GameOf(client).Team = team;
-    NetworkOf(client).NetworkAddress = "127.0.0.1";
-    NetworkOf(client).NetworkPort = Net(host).ServerPort();
-    On(client, [&] { GameOf(client).StartGame("", MorkelGameType::Connect); });
+    ConnectTo(client, host);
     return client;
   }
   CharacterSystem* LocalCharacter(Runtime& machine) {
@@ -149,9 +147,7 @@ TEST_F(MatchTest, APlayerWhoLeavesOrIsRefusedBeforePlayingLeavesNoRow) {
 
   Runtime& twin = Machine("twin");  // the same user again: turned away after announcing itself
   GameOf(twin).UserID = GameOf(first).UserID;
-  NetworkOf(twin).NetworkAddress = "127.0.0.1";
-  NetworkOf(twin).NetworkPort = Net(host).ServerPort();
-  On(twin, [&] { GameOf(twin).StartGame("", MorkelGameType::Connect); });
+  ConnectTo(twin, host);
   StepSeconds(3);
   ASSERT_TRUE(twin.GetLog().Contains("This user is already playing in this game"));
   EXPECT_EQ(Ids(host), playing);

@@ -30,9 +30,7 @@ class PlayersTest : public GameMachines {
   }
   Runtime& Client(Runtime& host, const std::string& name) {
     Runtime& client = Machine(name);
-    NetworkOf(client).NetworkAddress = "127.0.0.1";
-    NetworkOf(client).NetworkPort = Net(host).ServerPort();
-    On(client, [&] { GameOf(client).StartGame("", MorkelGameType::Connect); });
+    ConnectTo(client, host);
     return client;
   }
   PlayerManager& PlayersOf(Runtime& machine) {
@@ -159,9 +157,7 @@ TEST_F(PlayersTest, ASecondConnectionOfAPlayingUserIsTurnedAwayWithTheReason) {
   ASSERT_NE(LocalCharacter(first), nullptr);
   Runtime& second = Machine("second");
   GameOf(second).UserID = GameOf(first).UserID;
-  NetworkOf(second).NetworkAddress = "127.0.0.1";
-  NetworkOf(second).NetworkPort = Net(host).ServerPort();
-  On(second, [&] { GameOf(second).StartGame("", MorkelGameType::Connect); });
+  ConnectTo(second, host);
   StepSeconds(3);
   EXPECT_TRUE(second.GetLog().Contains("Connecting failed: This user is already playing in this game"));
   EXPECT_FALSE(Net(second).ClientActive());

@@ -43,9 +43,7 @@ TEST_F(SpawnPlayerTest, TheCharacterGoesToItsSpawnPointOrTheGivenPositionAndBeco
   // The level's own player manager, as the level scene will hold it.
   On(host, [&] { Morkel::Slots().playerManager = &host.CreateGameObject("Players").AddComponent<SpawningPlayerManager>(); });
   Runtime& client = Prepared("client");
-  NetworkOf(client).NetworkAddress = "127.0.0.1";
-  NetworkOf(client).NetworkPort = Net(host).ServerPort();
-  On(client, [&] { GameOf(client).StartGame("", MorkelGameType::Connect); });
+  ConnectTo(client, host);
   Step(10);
   ASSERT_EQ(Net(host).Connections().size(), 2u);
   NetworkConnection& remote = *Net(host).Connections().back();

@@ -62,9 +62,7 @@ class TrafficLogTest : public GameMachines {
     On(host, [&] { GameOf(host).StartGame("Forest", MorkelGameType::HostLan); });
     Step(2);
     Runtime& client = Machine("client");
-    NetworkOf(client).NetworkAddress = "127.0.0.1";
-    NetworkOf(client).NetworkPort = Net(host).ServerPort();
-    On(client, [&] { GameOf(client).StartGame("", MorkelGameType::Connect); });
+    ConnectTo(client, host);
     return host;
   }
   fs::path folder_;
